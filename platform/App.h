@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The application object: its title and the running file, and the version record,
+// whose values are build settings (see the top-level CMakeLists.txt).
+namespace platform::App {
+
+QString Title();
+QString EXEName();  // the running file's name without its extension
+QString Path();     // the folder that holds the running file
+QString ProductName();
+int Major();
+int Revision();
+QString LegalCopyright();
+QString Comments();
+
+}  // namespace platform::App

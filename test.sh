@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the whole test suite on virtual X displays of its own.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+scripts/build.sh
+source scripts/xvfb.sh
+trap stop_xvfbs EXIT
+# An 8-bit PseudoColor screen for the palette case, beside the ordinary 24-bit one.
+start_xvfb 8 1024x768
+export MORROWICK_TEST_DISPLAY_8BIT=$XVFB_DISPLAY
+start_xvfb 24 1280x1024
+export DISPLAY=$XVFB_DISPLAY
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY XDG_SESSION_TYPE
+# One test at a time: capture tests grab the whole screen, so no other window may appear.
+ctest --test-dir build --output-on-failure "$@"
