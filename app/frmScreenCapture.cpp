@@ -1,9 +1,257 @@
 #include "frmScreenCapture.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMenuBar>
+#include <QPalette>
+
+#include "about/frmAbout.h"
+#include "app/ToolbarDispatch.h"
+#include "platform/EventPump.h"
+#include "platform/FailureKinds.h"
+#include "platform/LineShape.h"
+#include "platform/PictureSurface.h"
+#include "platform/Rounding.h"
+#include "platform/ScreenGrabber.h"
+#include "platform/ScrollBar16.h"
+#include "platform/Toolbar.h"
+#include "settings/Registry.h"
+#include "settings/SettingsSchema.h"
+
+// The pictures are compiled into this static library; its users must register them.
+static void registerPictures() { Q_INIT_RESOURCE(icons); }
+
 namespace app {
 
-frmScreenCapture::frmScreenCapture(QWidget* parent) : Form(parent) {}
+using platform::ButtonStyle;
+using platform::ContainerScale;
+using platform::eventHandler;
 
-void frmScreenCapture::Load() { setCaption(QStringLiteral("Glenvarro (1)")); }
+namespace {
+
+// Places a control on the form in twips.
+template <class Control>
+void place(Control* control, float left, float top, float width, float height) {
+    control->setLeft(left);
+    control->setTop(top);
+    control->setWidth(width);
+    control->setHeight(height);
+}
+
+}  // namespace
+
+frmScreenCapture::frmScreenCapture(platform::ScreenGrabber& grabber, QWidget* parent)
+    : Form(parent),
+      ImageList1(QSize(16, 16)),
+      m_client(new QWidget(this)),
+      m_capture(grabber),
+      m_grabber(grabber) {
+    registerPictures();
+    setCaption(QStringLiteral("Glenvarro"));
+    setWindowIcon(platform::iconFromSvg(QStringLiteral(":/icons/window-icon.svg"), QSize(48, 48)));
+    setCentralWidget(m_client);
+    createImageList();
+    createMenus();
+    resize(platform::twipsToPixelsX(7920),
+           platform::twipsToPixelsY(5175) + menuBar()->sizeHint().height());
+    createToolbar();
+    createViewer();
+}
+
+frmScreenCapture::~frmScreenCapture() = default;
+
+void frmScreenCapture::createImageList() {
+    // The pictures are numbered by their file names, "01-..." to "15-...".
+    const QDir pictures(QStringLiteral(":/icons"));
+    for (const QString& name :
+         pictures.entryList({QStringLiteral("[0-9][0-9]-*.svg")}, QDir::Files, QDir::Name))
+        ImageList1.addSvg(pictures.filePath(name));
+}
+
+void frmScreenCapture::createToolbar() {
+    Toolbar1 = new platform::Toolbar(ImageList1, m_client);
+    Toolbar1->addButton(QStringLiteral("Exit"), QStringLiteral("Exit Program"), 1);
+    Toolbar1->addButton(QStringLiteral("Open"), QStringLiteral("Open a new Image."), 2);
+    Toolbar1->addButton(QStringLiteral("SaveIt"), QStringLiteral("Save Image As"), 3);
+    Toolbar1->addButton({}, {}, 0, ButtonStyle::Separator);
+    Toolbar1->addButton(QStringLiteral("Capture1"), QStringLiteral("Capture Rectangular Area"), 4);
+    Toolbar1->addButton(QStringLiteral("Capture2"), QStringLiteral("Capture Full Screen"), 5);
+    Toolbar1->addButton({}, {}, 0, ButtonStyle::Separator);
+    Toolbar1->addButton(QStringLiteral("Print"), QStringLiteral("Print Image"), 8);
+    Toolbar1->addButton(QStringLiteral("Copy"), QStringLiteral("Copy Image to Clipboard"), 9);
+    Toolbar1->addButton(QStringLiteral("Crop"), QStringLiteral("Select area to crop"), 10);
+    Toolbar1->addButton({}, {}, 0, ButtonStyle::Separator);
+    Toolbar1->addButton(QStringLiteral("Hide"), QStringLiteral("Hide Desktop Icons and Taskbar"), 15);
+    Toolbar1->addButton(QStringLiteral("Show"), QStringLiteral("Show Desktop Icons and Taskbar"), 14);
+    Toolbar1->addButton({}, {}, 0, ButtonStyle::Separator);
+    Toolbar1->addButton(QStringLiteral("About"), QStringLiteral("About Quillomar"), 6);
+    Toolbar1->setHeight(420);
+    connect(Toolbar1, &platform::Toolbar::ButtonClick, this,
+            &frmScreenCapture::Toolbar1_ButtonClick);
+}
+
+void frmScreenCapture::createMenus() {
+    QMenu* mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuOpen = mnuFile->addAction(QStringLiteral("&Open"));
+    mnuSave = mnuFile->addAction(QStringLiteral("Save &As"));
+    mnuFile->addSeparator();
+    mnuPrint = mnuFile->addAction(QStringLiteral("&Print"));
+    mnuFile->addSeparator();
+    mnuExit = mnuFile->addAction(QStringLiteral("E&xit"));
+
+    QMenu* mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    mnuCrop = mnuEdit->addAction(QStringLiteral("Select Crop &Area"));
+    mnuCopy = mnuEdit->addAction(QStringLiteral("&Copy Image to Clipboard"));
+
+    QMenu* mnuB = menuBar()->addMenu(QStringLiteral("&Capture"));
+    mnuRectangle = mnuB->addAction(QStringLiteral("Capture &Rectangular Area"));
+    mnuFullScreen = mnuB->addAction(QStringLiteral("Capture Full &Screen"));
+
+    QMenu* mnuW = menuBar()->addMenu(QStringLiteral("&Window"));
+    mnuNewWindow = mnuW->addAction(QStringLiteral("New Window"));
+    mnuNewWindow->setShortcut(QKeySequence(Qt::Key_F12));
+
+    QMenu* mnuC = menuBar()->addMenu(QStringLiteral("&About"));
+    mnuAbout = mnuC->addAction(QStringLiteral("About"));
+
+    connect(mnuExit, &QAction::triggered, this, eventHandler([this] { mnuExit_Click(); }));
+    connect(mnuFullScreen, &QAction::triggered, this,
+            eventHandler([this] { mnuFullScreen_Click(); }));
+    connect(mnuAbout, &QAction::triggered, this, eventHandler([this] { mnuAbout_Click(); }));
+}
+
+void frmScreenCapture::createViewer() {
+    const QPalette system = QApplication::palette();
+
+    Picture1 = new platform::PictureSurface(m_client);
+    Picture1->setBorder(true);
+    Picture1->setBackColor(QColor(128, 128, 128));
+    Picture1->setForeColor(QColor(128, 128, 128));
+    place(Picture1, 0, 450, 7635, 4455);
+
+    Picture2 = new platform::PictureSurface(Picture1->container());
+    Picture2->setContainerScale(ContainerScale::Pixels);
+    Picture2->setBackColor(system.color(QPalette::Base));
+    Picture2->setForeColor(system.color(QPalette::Text));
+    Picture2->setAutoSize(true);
+    place(Picture2, 0, 0, 2265 / platform::Screen::TwipsPerPixelX(),
+          1995 / platform::Screen::TwipsPerPixelY());
+
+    for (auto* line : {&Line1, &Line2, &Line3, &Line4}) {
+        *line = std::make_unique<platform::LineShape>(*Picture2);
+        (*line)->setVisible(false);
+        (*line)->setBorderStyle(platform::LineShape::Dotted);
+    }
+
+    HScroll1 = new platform::ScrollBar16(Qt::Horizontal, m_client);
+    place(HScroll1, 0, 4920, 7605, 255);
+    HScroll1->setVisible(false);
+    VScroll1 = new platform::ScrollBar16(Qt::Vertical, m_client);
+    place(VScroll1, 7650, 420, 255, 4455);
+    VScroll1->setVisible(false);
+
+    picRectangle = new platform::PictureSurface(m_client);
+    picRectangle->setBackColor(system.color(QPalette::Base));
+    picRectangle->setForeColor(system.color(QPalette::Text));
+    picRectangle->setAutoSize(true);
+    place(picRectangle, 5955, 600, 1455, 855);
+    picRectangle->setVisible(false);
+
+    m_viewer = std::make_unique<ImageViewer>(
+        ImageViewer::Controls{*this, *Toolbar1, *Picture1, *Picture2, *HScroll1, *VScroll1});
+    connect(VScroll1, &platform::ScrollBar16::Change, this,
+            eventHandler([this] { m_viewer->VScroll1_Change(); }));
+    connect(HScroll1, &platform::ScrollBar16::Change, this,
+            eventHandler([this] { m_viewer->HScroll1_Change(); }));
+}
+
+void frmScreenCapture::resizeEvent(QResizeEvent* event) {
+    Form::resizeEvent(event);
+    // The toolbar is aligned to the top edge across the whole client width.
+    Toolbar1->resize(m_client->width(), Toolbar1->height());
+    m_viewer->Form_Resize();
+}
+
+bool frmScreenCapture::event(QEvent* event) {
+    const bool handled = Form::event(event);
+    if (event->type() == QEvent::WindowActivate) m_viewer->Form_Activate();
+    return handled;
+}
+
+void frmScreenCapture::Load() {
+    using namespace settings;
+    const QString key = applicationKey();
+    setLeft(toSingle(ReadSetting(kSettingsRoot, key, kMainLeft, kMainLeftDefault), kMainLeftDefault));
+    setTop(toSingle(ReadSetting(kSettingsRoot, key, kMainTop, kMainTopDefault), kMainTopDefault));
+    // Nothing useful stored: centre the window for the size it has now, its design size.
+    if (Left() == 0 && Top() == 0) {
+        Move(static_cast<float>(platform::integerDivide(
+                 platform::toLong(platform::Screen::Width() - Width()), 2)),
+             static_cast<float>(platform::integerDivide(
+                 platform::toLong(platform::Screen::Height() - Height()), 2)));
+    }
+    setWidth(toSingle(ReadSetting(kSettingsRoot, key, kMainWidth, kMainWidthDefault),
+                      kMainWidthDefault));
+    setHeight(toSingle(ReadSetting(kSettingsRoot, key, kMainHeight, kMainHeightDefault),
+                       kMainHeightDefault));
+    InstanceNumber = settings::toLong(
+        ReadSetting(kSettingsRoot, instanceKey(), kFormCaption, kFormCaptionDefault),
+        kFormCaptionDefault);
+    setCaption(QStringLiteral("Glenvarro (%1)").arg(InstanceNumber));
+}
+
+void frmScreenCapture::Toolbar1_ButtonClick(platform::ToolbarButton& button) {
+    // Every step is abandoned on failure and the next one runs; nothing is reported.
+    QString key;
+    platform::runEachStep([&] { key = button.Key(); },
+                          [&] { runToolbarCommand(key); });
+}
+
+void frmScreenCapture::runToolbarCommand(const QString& key) {
+    switch (commandForKey(key)) {
+        case ToolbarCommand::Exit: mnuExit_Click(); break;
+        case ToolbarCommand::CaptureFullScreen: mnuFullScreen_Click(); break;
+        case ToolbarCommand::About: mnuAbout_Click(); break;
+        default: break;
+    }
+}
+
+void frmScreenCapture::mnuExit_Click() { Unload(); }
+
+void frmScreenCapture::mnuAbout_Click() {
+    about::frmAbout dialog;
+    dialog.Show(1);
+}
+
+void frmScreenCapture::mnuFullScreen_Click() {
+    SnapWholeScreen();
+    Show();
+    m_viewer->RefreshScrollBars();
+}
+
+bool frmScreenCapture::SnapWholeScreen() {
+    using namespace settings;
+    using platform::Screen::TwipsPerPixelX;
+    using platform::Screen::TwipsPerPixelY;
+    const QString key = applicationKey();
+
+    SaveDwordSetting(kSettingsRoot, key, kMainLeft, platform::toLong(Left()));
+    SaveDwordSetting(kSettingsRoot, key, kMainTop, platform::toLong(Top()));
+    Move(Left() + platform::Screen::Width(), Height());
+    // Lets every other window repaint where this one stood before the screen is read.
+    platform::DoEvents();
+    for (std::int16_t pass = 1; pass <= 20000; ++pass) platform::DoEvents();
+    Hide();
+    const platform::WindowHandle desktop = m_grabber.GetDesktopWindow();
+    const std::int32_t width = platform::integerDivide(platform::toLong(platform::Screen::Width()),
+                                                       platform::toLong(TwipsPerPixelX()));
+    const std::int32_t height = platform::integerDivide(
+        platform::toLong(platform::Screen::Height()), platform::toLong(TwipsPerPixelY()));
+    Picture2->setPicture(m_capture.GrabWindowImage(desktop, false, 0, 0, width, height));
+    setLeft(toSingle(ReadSetting(kSettingsRoot, key, kMainLeft, kMainLeftDefault), kMainLeftDefault));
+    setTop(toSingle(ReadSetting(kSettingsRoot, key, kMainTop, kMainTopDefault), kMainTopDefault));
+    return true;
+}
 
 }  // namespace app

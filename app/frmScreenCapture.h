@@ -1,16 +1,85 @@
 #pragma once
 
 #include <QMainWindow>
+#include <memory>
 
+#include "app/ImageViewer.h"
+#include "capture/Capture.h"
 #include "platform/Form.h"
+#include "platform/ImageList.h"
+
+class QAction;
+
+namespace platform {
+class LineShape;
+class PictureSurface;
+class ScrollBar16;
+class ScreenGrabber;
+class Toolbar;
+class ToolbarButton;
+}  // namespace platform
 
 namespace app {
 
+// The main window: menu bar, toolbar, the scrollable image view, and every command.
 class frmScreenCapture : public platform::Form<QMainWindow> {
     Q_OBJECT
 public:
-    explicit frmScreenCapture(QWidget* parent = nullptr);
+    explicit frmScreenCapture(platform::ScreenGrabber& grabber, QWidget* parent = nullptr);
+    ~frmScreenCapture() override;
+
+    // Places the window where it was last closed (centred when nothing useful is
+    // stored) and shows its instance number in the caption.
     void Load();
+
+    std::int32_t InstanceNumber = 0;
+
+    // Commands, each the handler of its menu entry; the toolbar runs the same ones.
+    void mnuExit_Click();
+    void mnuFullScreen_Click();
+    void mnuAbout_Click();
+
+    void Toolbar1_ButtonClick(platform::ToolbarButton& button);
+
+    ImageViewer& viewer() { return *m_viewer; }
+
+    // Controls, named as the rest of the program refers to them.
+    platform::ImageList ImageList1;
+    platform::Toolbar* Toolbar1;
+    platform::PictureSurface* Picture1;
+    platform::PictureSurface* Picture2;
+    platform::ScrollBar16* HScroll1;
+    platform::ScrollBar16* VScroll1;
+    platform::PictureSurface* picRectangle;
+    std::unique_ptr<platform::LineShape> Line1, Line2, Line3, Line4;
+
+    QAction* mnuOpen;
+    QAction* mnuSave;
+    QAction* mnuPrint;
+    QAction* mnuExit;
+    QAction* mnuCrop;
+    QAction* mnuCopy;
+    QAction* mnuRectangle;
+    QAction* mnuFullScreen;
+    QAction* mnuNewWindow;
+    QAction* mnuAbout;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void createImageList();
+    void createToolbar();
+    void createMenus();
+    void createViewer();
+    void runToolbarCommand(const QString& key);
+    bool SnapWholeScreen();
+
+    QWidget* m_client;
+    std::unique_ptr<ImageViewer> m_viewer;
+    capture::Capture m_capture;
+    platform::ScreenGrabber& m_grabber;
 };
 
 }  // namespace app

@@ -1,11 +1,13 @@
 #include <QApplication>
 
 #include "app/frmScreenCapture.h"
+#include "platform/ScreenGrabber.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morrowick"));
-    app::frmScreenCapture window;
+    const std::unique_ptr<platform::ScreenGrabber> grabber = platform::makeScreenGrabber();
+    app::frmScreenCapture window(*grabber);
     window.Load();
     window.Show();
     return QApplication::exec();

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "PlatformError.h"
 #include "Twips.h"
 
 namespace platform {
@@ -24,12 +25,16 @@ public:
     float Height() const { return toUnitsY(this->height()); }
     void setLeft(float v) { this->move(toPixelsX(v), this->y()); }
     void setTop(float v) { this->move(this->x(), toPixelsY(v)); }
-    void setWidth(float v) { this->resize(std::max(0, toPixelsX(v)), this->height()); }
-    void setHeight(float v) { this->resize(this->width(), std::max(0, toPixelsY(v))); }
+    void setWidth(float v) { this->resize(checkedSize(toPixelsX(v)), this->height()); }
+    void setHeight(float v) { this->resize(this->width(), checkedSize(toPixelsY(v))); }
     bool Visible() const { return !this->isHidden(); }
     void setVisible(bool visible) { Widget::setVisible(visible); }
 
 private:
+    static int checkedSize(int pixels) {
+        if (pixels < 0) throw PlatformError("Invalid property value");
+        return pixels;
+    }
     float toUnitsX(int px) const {
         return m_scale == ContainerScale::Twips ? pixelsToTwipsX(px) : static_cast<float>(px);
     }

@@ -11,7 +11,8 @@
 //   skipOnFailure      - abandon the failing step and go on with the next one;
 //   endSilentlyOnFailure - stop the routine at the first failing step, say nothing;
 //   endInMessageOnFailure - stop at the first failing step and show a fixed message;
-//   (no helper)         - the failure propagates to the caller.
+//   (no helper)         - the failure propagates to the caller; at the event loop,
+//                         eventHandler() ends the handler there without a word.
 namespace platform {
 
 // Runs one step; a PlatformError abandons only this step. Returns whether it ran through.
@@ -45,6 +46,13 @@ bool endInMessageOnFailure(const QString& message, Routine&& routine) {
     if (skipOnFailure(std::forward<Routine>(routine))) return true;
     showFailureMessage(message);
     return false;
+}
+
+// Wraps a handler connected to a toolkit event. A failure the handler leaves unhandled
+// ends it at the failing step; it must not unwind into Qt's event loop.
+template <std::invocable Handler>
+auto eventHandler(Handler handler) {
+    return [handler = std::move(handler)]() mutable { skipOnFailure(handler); };
 }
 
 }  // namespace platform

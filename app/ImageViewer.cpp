@@ -1,0 +1,146 @@
+#include "ImageViewer.h"
+
+#include "platform/FailureKinds.h"
+#include "platform/PictureSurface.h"
+#include "platform/Screen.h"
+#include "platform/ScrollBar16.h"
+#include "platform/Toolbar.h"
+
+namespace app {
+
+using platform::runEachStep;
+using platform::Screen::TwipsPerPixelX;
+using platform::Screen::TwipsPerPixelY;
+
+ImageViewer::ImageViewer(const Controls& controls) : m_(controls) {}
+
+void ImageViewer::Form_Resize() {
+    runEachStep(
+        [&] {
+            if (m_.window.Width() < 3000) m_.window.setWidth(4000);
+        },
+        [&] {
+            if (m_.window.Height() < 2000) m_.window.setHeight(2000);
+        },
+        [&] { LayoutViewer(); }, [&] { RefreshScrollBars(); });
+}
+
+void ImageViewer::Form_Activate() { RefreshScrollBars(); }
+
+void ImageViewer::LayoutViewer() {
+    auto& Picture1 = m_.Picture1;
+    auto& VScroll1 = m_.VScroll1;
+    auto& HScroll1 = m_.HScroll1;
+    const float width = m_.window.Width();
+    const float height = m_.window.Height();
+
+    if (VScroll1.Visible())
+        Picture1.setWidth(width - VScroll1.Width() - 150 - Picture1.Left());
+    else
+        Picture1.setWidth(width - 120 - Picture1.Left());
+    // Only the layout with the horizontal bar subtracts the toolbar, and 10 where the
+    // other subtracts 150.
+    if (HScroll1.Visible())
+        Picture1.setHeight((height - Picture1.Top()) - m_.Toolbar1.Height() - HScroll1.Height() -
+                           400 - 10);
+    else
+        Picture1.setHeight(height - Picture1.Top() - HScroll1.Height() - 400 - 150);
+
+    VScroll1.setLeft(Picture1.Width() + Picture1.Left());
+    VScroll1.setHeight(Picture1.Height());
+    VScroll1.setTop(Picture1.Top());
+    VScroll1.setValue(0);
+
+    HScroll1.setTop(Picture1.Height() + Picture1.Top());
+    HScroll1.setWidth(Picture1.Width());
+    HScroll1.setValue(0);
+    HScroll1.setLeft(Picture1.Left());
+
+    m_.Picture2.setLeft(0);
+    m_.Picture2.setTop(0);
+}
+
+bool ImageViewer::refreshBar(platform::ScrollBar16& bar, int imagePixels, float twipsPerPixel,
+                             float viewportTwips, std::int32_t& twipsPerUnit) {
+    bool visibilityChanged = false;
+    ScrollRange range;
+    runEachStep(
+        [&] {
+            bar.setValue(0);
+            bar.setMin(0);
+        },
+        [&] {
+            range = computeScrollRange(imagePixels, twipsPerPixel, viewportTwips);
+            bar.setMax(range.max);
+            twipsPerUnit = range.twipsPerUnit;
+        },
+        [&] {
+            // The steps follow the bar's Max, whatever the step before achieved.
+            range.max = static_cast<std::int16_t>(bar.Max());
+            setScrollSteps(range);
+            bar.setSmallChange(range.smallChange);
+            bar.setLargeChange(range.largeChange);
+        },
+        [&] {
+            const bool wanted = bar.Max() > 0;
+            if (bar.Visible() != wanted) {
+                visibilityChanged = true;
+                bar.setVisible(wanted);
+            }
+        },
+        [&] { bar.Refresh(); });
+    return visibilityChanged;
+}
+
+void ImageViewer::RefreshScrollBars() {
+    const auto& Picture2 = m_.Picture2;
+    const bool verticalChanged = refreshBar(m_.VScroll1, Picture2.height(), TwipsPerPixelY(),
+                                            m_.Picture1.Height(), m_vertical);
+    const bool horizontalChanged = refreshBar(m_.HScroll1, Picture2.width(), TwipsPerPixelX(),
+                                              m_.Picture1.Width(), m_horizontal);
+    restoreFocus();
+    // The ranges stay those computed for the viewport before this layout.
+    if (verticalChanged || horizontalChanged) platform::skipOnFailure([&] { LayoutViewer(); });
+}
+
+void ImageViewer::restoreFocus() {
+    if (!m_.Picture1.isVisible()) return;
+    QWidget* remembered = nullptr;
+    runEachStep(
+        [&] {
+            remembered = m_.window.ActiveControl();
+            if (!remembered) throw platform::PlatformError("No active control");
+        },
+        [&] { m_.Picture1.SetFocus(); },
+        [&] {
+            // A scroll bar that had the focus loses it to the viewport.
+            if (remembered && remembered != &m_.HScroll1 && remembered != &m_.VScroll1)
+                remembered->setFocus(Qt::OtherFocusReason);
+        });
+}
+
+void ImageViewer::VScroll1_Change() {
+    const int value = m_.VScroll1.Value();
+    const float imageHeight = static_cast<float>(m_.Picture2.height());
+    const float tpp = TwipsPerPixelY();
+    if (value == 0)
+        m_.Picture2.setTop(0);
+    else if (value == m_.VScroll1.Max())
+        m_.Picture2.setTop(-(imageHeight - m_.Picture1.Height() / tpp + 4));
+    else if (imageHeight * tpp > m_.Picture1.Height())
+        m_.Picture2.setTop(-(static_cast<float>(value) * m_vertical / tpp + 4));
+}
+
+void ImageViewer::HScroll1_Change() {
+    const int value = m_.HScroll1.Value();
+    const float imageWidth = static_cast<float>(m_.Picture2.width());
+    const float tpp = TwipsPerPixelX();
+    if (value == 0)
+        m_.Picture2.setLeft(0);
+    else if (value == m_.HScroll1.Max())
+        m_.Picture2.setLeft(-(imageWidth - m_.Picture1.Width() / tpp + 5));
+    else if (imageWidth * tpp > m_.Picture1.Width())
+        m_.Picture2.setLeft(-(static_cast<float>(value) * m_horizontal / tpp + 4));
+}
+
+}  // namespace app

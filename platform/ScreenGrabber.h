@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+
+namespace platform {
+
+using WindowHandle = quintptr;  // an X window id; 0 = none
+
+// The raster capabilities of a source context that the palette test looks at.
+struct DeviceCaps {
+    bool rcPalette;   // the display maps pixels through a writable palette
+    int sizePalette;  // entries in that palette
+};
+
+// The device-context operations a screen grab is made of. Every operation throws
+// PlatformError when it fails.
+class ScreenGrabber {
+public:
+    virtual ~ScreenGrabber() = default;
+
+    // The window whose context is the whole screen.
+    virtual WindowHandle GetDesktopWindow() = 0;
+    // A display "has a palette" when its root visual is PseudoColor or GrayScale; the
+    // palette's size is then the colormap's entry count.
+    virtual DeviceCaps GetDeviceCaps(WindowHandle window) = 0;
+    // The colours the display currently maps pixels first .. first + count - 1 to; fewer
+    // when the palette ends sooner, none on a display without a palette.
+    virtual QList<QRgb> GetSystemPaletteEntries(WindowHandle window, int first, int count) = 0;
+    // Copies width x height pixels at (left, top) of the window (the whole window with its
+    // frame, or its client area when clientArea is true) into a new image. On a palette
+    // display the result is Format_Indexed8 holding the pixel indices, without colours.
+    virtual QImage BitBlt(WindowHandle window, bool clientArea, int left, int top, int width,
+                          int height) = 0;
+    // Returns once every request sent so far (a hide, a move) has reached the server.
+    virtual void Sync() = 0;
+    virtual QString backendName() const = 0;
+};
+
+enum class GrabBackend { Automatic, X11Shm, X11GetImage, Qt };
+
+// Automatic picks X11 with shared memory when Qt runs on xcb and the server offers
+// MIT-SHM, plain get-image when it does not, and Qt's screen grab where no X server is
+// reachable. Tests and benchmarks may force a backend; a forced backend that cannot
+// work here throws PlatformError.
+std::unique_ptr<ScreenGrabber> makeScreenGrabber(GrabBackend backend = GrabBackend::Automatic);
+
+// A grabber with a connection of its own to another X display.
+std::unique_ptr<ScreenGrabber> makeScreenGrabberForDisplay(
+    const QByteArray& displayName, GrabBackend backend = GrabBackend::Automatic);
+
+}  // namespace platform

@@ -1,0 +1,97 @@
+#include "X11DesktopBackground.h"
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "X11PixelLayout.h"
+#include "XcbConnection.h"
+#include "platform/PlatformError.h"
+
+namespace platform::x11 {
+
+namespace {
+
+// The image in the server's own layout, or a null image when it does not fit.
+QImage serverPixels(const X11PixelLayout& layout, const QImage& image) {
+    if (layout.isIndexed()) return image.format() == QImage::Format_Indexed8 ? image : QImage();
+    if (!layout.nativeFormat()) return {};
+    return image.convertToFormat(*layout.nativeFormat());
+}
+
+void installColours(const XcbConnection& connection, const QList<QRgb>& colours) {
+    xcb_connection_t* x = connection.get();
+    const xcb_screen_t& screen = connection.screen();
+    const xcb_colormap_t colormap = xcb_generate_id(x);
+    xcb_create_colormap(x, XCB_COLORMAP_ALLOC_ALL, colormap, screen.root, screen.root_visual);
+    std::vector<xcb_coloritem_t> items;
+    const int count = std::min<int>(int(colours.size()), connection.rootVisual().colormap_entries);
+    for (int i = 0; i < count; ++i) {
+        const QRgb colour = colours[i];
+        items.push_back({quint32(i), quint16(qRed(colour) * 257), quint16(qGreen(colour) * 257),
+                         quint16(qBlue(colour) * 257),
+                         XCB_COLOR_FLAG_RED | XCB_COLOR_FLAG_GREEN | XCB_COLOR_FLAG_BLUE, 0});
+    }
+    xcb_store_colors(x, colormap, quint32(items.size()), items.data());
+    xcb_install_colormap(x, colormap);
+}
+
+bool setRootBackground(const XcbConnection& connection, const QImage& image, bool withColours) {
+    xcb_connection_t* x = connection.get();
+    const xcb_screen_t& screen = connection.screen();
+    const X11PixelLayout layout(*connection.setup(), screen, connection.rootVisual());
+    const QImage pixels = serverPixels(layout, image);
+    if (pixels.isNull() || pixels.bytesPerLine() != layout.bytesPerLine(pixels.width()))
+        return false;
+
+    const xcb_pixmap_t pixmap = xcb_generate_id(x);
+    xcb_create_pixmap(x, screen.root_depth, pixmap, screen.root, quint16(pixels.width()),
+                      quint16(pixels.height()));
+    const xcb_gcontext_t gc = xcb_generate_id(x);
+    xcb_create_gc(x, gc, pixmap, 0, nullptr);
+    // One request may carry only so many bytes: send the rows in strips.
+    const qsizetype requestBytes = qsizetype(xcb_get_maximum_request_length(x)) * 4 - 64;
+    const int rowsPerStrip = int(std::max<qsizetype>(1, requestBytes / pixels.bytesPerLine()));
+    for (int y = 0; y < pixels.height(); y += rowsPerStrip) {
+        const int rows = std::min(rowsPerStrip, pixels.height() - y);
+        xcb_put_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, quint16(pixels.width()),
+                      quint16(rows), 0, qint16(y), 0, screen.root_depth,
+                      quint32(pixels.bytesPerLine() * rows), pixels.constScanLine(y));
+    }
+    if (withColours && layout.isIndexed()) installColours(connection, pixels.colorTable());
+    xcb_change_window_attributes(x, screen.root, XCB_CW_BACK_PIXMAP, &pixmap);
+    xcb_clear_area(x, 0, screen.root, 0, 0, 0, 0);
+    xcb_free_gc(x, gc);
+    xcb_free_pixmap(x, pixmap);  // the root keeps its own reference
+    connection.sync();
+    return true;
+}
+
+}  // namespace
+
+bool setRootBackgroundOnQtConnection(const QImage& image) {
+    try {
+        const std::shared_ptr<XcbConnection> connection = XcbConnection::ofQt();
+        return connection && setRootBackground(*connection, image, false);
+    } catch (const PlatformError&) {
+        return false;
+    }
+}
+
+bool setRootBackgroundOnDisplay(const QByteArray& displayName, const QImage& image) {
+    static std::map<QByteArray, std::shared_ptr<XcbConnection>> connectionOfDisplay;
+    try {
+        std::shared_ptr<XcbConnection> connection = XcbConnection::open(displayName);
+        if (!setRootBackground(*connection, image, true)) return false;
+        // Replacing the previous connection frees its colormap, which ours has replaced.
+        connectionOfDisplay[displayName] = std::move(connection);
+        return true;
+    } catch (const PlatformError&) {
+        return false;
+    }
+}
+
+}  // namespace platform::x11

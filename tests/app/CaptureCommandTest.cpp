@@ -1,0 +1,95 @@
+#include <QRandomGenerator>
+
+#include "MainWindowFixture.h"
+#include "support/TestEnvironment.h"
+#include "platform/DesktopBackground.h"
+#include "platform/PictureSurface.h"
+#include "platform/Registry.h"
+#include "platform/ScrollBar16.h"
+#include "platform/Toolbar.h"
+#include "settings/Registry.h"
+#include "settings/SettingsSchema.h"
+
+namespace {
+
+// A pattern where every pixel differs from its neighbours, so any offset, missing row
+// or stray window shows.
+QImage desktopPattern(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(1234);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgb(x & 0xff, y & 0xff, static_cast<int>(random.bounded(256)));
+    }
+    return image;
+}
+
+std::int32_t storedPlacement(const QString& name) {
+    const settings::SettingValue value = settings::ReadSetting(
+        platform::HKEY_CURRENT_USER, settings::applicationKey(), name, QStringLiteral("missing"));
+    return std::get<std::int32_t>(value);
+}
+
+}  // namespace
+
+class CaptureCommandTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        screenSize = QGuiApplication::primaryScreen()->virtualSize();
+        pattern = desktopPattern(screenSize);
+        ASSERT_TRUE(platform::setDesktopBackground(pattern));
+    }
+
+    QSize screenSize;
+    QImage pattern;
+};
+
+TEST_F(CaptureCommandTest, GrabsTheWholeScreenWithoutTheWindowAndPutsItBack) {
+    window->Move(1500, 1200);
+    ASSERT_TRUE(testing_support::waitFor([&] { return window->Left() == 1500; }));
+
+    window->mnuFullScreen->trigger();
+
+    const QImage captured = window->Picture2->Picture().image();
+    ASSERT_EQ(captured.size(), screenSize);
+    EXPECT_TRUE(captured.convertToFormat(QImage::Format_RGB32) == pattern)
+        << "the capture differs from the desktop (is the window in it?)";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Left(), 1500);
+    EXPECT_EQ(window->Top(), 1200);
+    EXPECT_EQ(storedPlacement(settings::kMainLeft), 1500);
+    EXPECT_EQ(storedPlacement(settings::kMainTop), 1200);
+    EXPECT_FALSE(window->Picture2->Picture().hasPalette());
+
+    // The screen is larger than the view: both bars appear and reach both ends.
+    auto& h = *window->HScroll1;
+    auto& v = *window->VScroll1;
+    ASSERT_TRUE(h.Visible());
+    ASSERT_TRUE(v.Visible());
+    h.setValue(h.Max());
+    v.setValue(v.Max());
+    EXPECT_NEAR(window->Picture2->Left(),
+                -(screenSize.width() - window->Picture1->Width() / 15 + 5), 0.5);
+    EXPECT_NEAR(window->Picture2->Top(),
+                -(screenSize.height() - window->Picture1->Height() / 15 + 4), 0.5);
+    h.setValue(0);
+    v.setValue(0);
+    EXPECT_EQ(window->Picture2->Left(), 0);
+    EXPECT_EQ(window->Picture2->Top(), 0);
+}
+
+TEST_F(CaptureCommandTest, MaximizedWindowIsNotCaptured) {
+    window->Picture2->setPicture(solidPicture(40, 30));
+    const qint64 before = window->Picture2->Picture().Handle();
+    window->showMaximized();
+    ASSERT_TRUE(testing_support::waitFor([&] { return window->isMaximized(); }));
+
+    window->mnuFullScreen->trigger();
+    window->Toolbar1_ButtonClick(window->Toolbar1->Buttons(6));
+
+    EXPECT_EQ(window->Picture2->Picture().Handle(), before);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isMaximized());
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+#include <memory>
+
+#include "app/frmScreenCapture.h"
+#include "platform/PictureObject.h"
+#include "platform/ScreenGrabber.h"
+
+// A main window loaded and shown on the test display.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        grabber = platform::makeScreenGrabber();
+        window = std::make_unique<app::frmScreenCapture>(*grabber);
+        window->Load();
+        window->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    static platform::PictureObject solidPicture(int width, int height) {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        return platform::PictureObject(image);
+    }
+
+    std::unique_ptr<platform::ScreenGrabber> grabber;
+    std::unique_ptr<app::frmScreenCapture> window;
+};
