@@ -3,7 +3,14 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
-scripts/build.sh
+# SANITIZE=1 ./test.sh runs the suite built with the address and undefined-behaviour sanitizers.
+if [ "${SANITIZE:-0}" = 1 ]; then
+  export BUILD_DIR=build-asan
+  scripts/build.sh -DMORROWICK_SANITIZE=ON
+else
+  export BUILD_DIR=build
+  scripts/build.sh
+fi
 source scripts/xvfb.sh
 trap stop_xvfbs EXIT
 # An 8-bit PseudoColor screen for the palette case, beside the ordinary 24-bit one.
@@ -14,4 +21,4 @@ export DISPLAY=$XVFB_DISPLAY
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 # One test at a time: capture tests grab the whole screen, so no other window may appear.
-ctest --test-dir build --output-on-failure "$@"
+ctest --test-dir "$BUILD_DIR" --output-on-failure "$@"
