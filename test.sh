@@ -6,6 +6,8 @@ scripts/install-deps.sh
 # SANITIZE=1 ./test.sh runs the suite built with the address and undefined-behaviour sanitizers.
 if [ "${SANITIZE:-0}" = 1 ]; then
   export BUILD_DIR=build-asan
+  export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1"
   scripts/build.sh -DMORROWICK_SANITIZE=ON
 else
   export BUILD_DIR=build

@@ -64,8 +64,7 @@ public:
         if constexpr (std::is_base_of_v<QDialog, Window>) {
             if (!ModalSeam::answerDialog(*this)) this->exec();
         } else {
-            this->setWindowModality(Qt::ApplicationModal);
-            this->show();
+            throw PlatformError("Only a dialog can be shown modally");
         }
     }
     void Hide() { this->hide(); }
