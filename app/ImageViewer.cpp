@@ -1,5 +1,7 @@
 #include "ImageViewer.h"
 
+#include <optional>
+
 #include "platform/FailureKinds.h"
 #include "platform/PictureSurface.h"
 #include "platform/Screen.h"
@@ -11,6 +13,25 @@ namespace app {
 using platform::runEachStep;
 using platform::Screen::TwipsPerPixelX;
 using platform::Screen::TwipsPerPixelY;
+
+namespace {
+
+// Where a bar value puts the image: at 0 for value 0, the far-end formula at Max, and
+// four pixels beyond the value between; between the ends nothing moves while the image
+// fits the viewport.
+std::optional<float> imageOffset(const platform::ScrollBar16& bar, int imagePixels,
+                                 float viewportTwips, float twipsPerPixel,
+                                 std::int32_t twipsPerUnit, float farEndPixels) {
+    const int value = bar.Value();
+    const auto image = static_cast<float>(imagePixels);
+    if (value == 0) return 0.0f;
+    if (value == bar.Max()) return -(image - viewportTwips / twipsPerPixel + farEndPixels);
+    if (image * twipsPerPixel > viewportTwips)
+        return -(static_cast<float>(value) * static_cast<float>(twipsPerUnit) / twipsPerPixel + 4);
+    return std::nullopt;
+}
+
+}  // namespace
 
 ImageViewer::ImageViewer(const Controls& controls) : m_(controls) {}
 
@@ -120,27 +141,15 @@ void ImageViewer::restoreFocus() {
 }
 
 void ImageViewer::VScroll1_Change() {
-    const int value = m_.VScroll1.Value();
-    const float imageHeight = static_cast<float>(m_.Picture2.height());
-    const float tpp = TwipsPerPixelY();
-    if (value == 0)
-        m_.Picture2.setTop(0);
-    else if (value == m_.VScroll1.Max())
-        m_.Picture2.setTop(-(imageHeight - m_.Picture1.Height() / tpp + 4));
-    else if (imageHeight * tpp > m_.Picture1.Height())
-        m_.Picture2.setTop(-(static_cast<float>(value) * m_vertical / tpp + 4));
+    if (const auto top = imageOffset(m_.VScroll1, m_.Picture2.height(), m_.Picture1.Height(),
+                                     TwipsPerPixelY(), m_vertical, 4))
+        m_.Picture2.setTop(*top);
 }
 
 void ImageViewer::HScroll1_Change() {
-    const int value = m_.HScroll1.Value();
-    const float imageWidth = static_cast<float>(m_.Picture2.width());
-    const float tpp = TwipsPerPixelX();
-    if (value == 0)
-        m_.Picture2.setLeft(0);
-    else if (value == m_.HScroll1.Max())
-        m_.Picture2.setLeft(-(imageWidth - m_.Picture1.Width() / tpp + 5));
-    else if (imageWidth * tpp > m_.Picture1.Width())
-        m_.Picture2.setLeft(-(static_cast<float>(value) * m_horizontal / tpp + 4));
+    if (const auto left = imageOffset(m_.HScroll1, m_.Picture2.width(), m_.Picture1.Width(),
+                                      TwipsPerPixelX(), m_horizontal, 5))
+        m_.Picture2.setLeft(*left);
 }
 
 }  // namespace app
