@@ -248,6 +248,9 @@ bool frmScreenCapture::SnapWholeScreen() {
                                                        platform::toLong(TwipsPerPixelX()));
     const std::int32_t height = platform::integerDivide(
         platform::toLong(platform::Screen::Height()), platform::toLong(TwipsPerPixelY()));
+    // The old picture goes first: the grab can then reuse its memory instead of holding
+    // two screens' worth while it runs. Either way Picture2 ends with the new picture.
+    Picture2->setPicture({});
     Picture2->setPicture(m_capture.GrabWindowImage(desktop, false, 0, 0, width, height));
     setLeft(toSingle(ReadSetting(kSettingsRoot, key, kMainLeft, kMainLeftDefault), kMainLeftDefault));
     setTop(toSingle(ReadSetting(kSettingsRoot, key, kMainTop, kMainTopDefault), kMainTopDefault));

@@ -1,9 +1,11 @@
 #include <QApplication>
 
 #include "app/frmScreenCapture.h"
+#include "platform/EventPump.h"
 #include "platform/ScreenGrabber.h"
 
 int main(int argc, char** argv) {
+    platform::chooseEventDispatcher();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morrowick"));
     const std::unique_ptr<platform::ScreenGrabber> grabber = platform::makeScreenGrabber();

@@ -6,4 +6,9 @@ namespace platform {
 // and the call returns without waiting for more.
 void DoEvents();
 
+// Picks the event dispatcher; call before the QApplication is made. Qt's own dispatcher
+// makes a pass cheaper than glib's, and the capture command makes 20001 of them.
+// QT_NO_GLIB set but empty keeps glib's.
+void chooseEventDispatcher();
+
 }  // namespace platform

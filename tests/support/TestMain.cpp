@@ -4,12 +4,15 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "platform/EventPump.h"
+
 int main(int argc, char** argv) {
     // Settings go to a fresh folder of this process, never to the user's own.
     QTemporaryDir configHome;
     qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
     qputenv("XDG_CONFIG_DIRS", QDir(configHome.path()).filePath("xdg-system").toLocal8Bit());
     ::testing::InitGoogleTest(&argc, argv);
+    platform::chooseEventDispatcher();
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }

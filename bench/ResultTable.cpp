@@ -1,0 +1,191 @@
+// Turns one run's raw results into the table of medians and ratios. Run as
+// `ResultTable RAW_DIR SIZE...`; for each SIZE (e.g. 1920x1080) it reads
+// capture-SIZE.json, first-SIZE-*.json, memory-SIZE-empty-*.json and
+// memory-SIZE-captures-*.json from RAW_DIR and prints a Markdown table.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <optional>
+
+namespace {
+
+using Samples = QMap<QString, QList<double>>;  // benchmark name -> milliseconds
+
+std::optional<double> median(QList<double> values) {
+    if (values.isEmpty()) return std::nullopt;
+    std::sort(values.begin(), values.end());
+    const qsizetype middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+QJsonObject readJson(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+QStringList filesMatching(const QDir& dir, const QString& pattern) {
+    QStringList paths;
+    for (const QString& name : dir.entryList({pattern}, QDir::Files, QDir::Name))
+        paths.append(dir.filePath(name));
+    return paths;
+}
+
+double toMilliseconds(double time, const QString& unit) {
+    if (unit == QLatin1String("ns")) return time / 1e6;
+    if (unit == QLatin1String("us")) return time / 1e3;
+    if (unit == QLatin1String("s")) return time * 1e3;
+    return time;
+}
+
+// Every single repetition's wall time, by benchmark name; aggregates are left out.
+void collectTimings(const QString& path, Samples& samples) {
+    for (const QJsonValue entry : readJson(path).value(QStringLiteral("benchmarks")).toArray()) {
+        const QJsonObject run = entry.toObject();
+        if (run.value(QStringLiteral("run_type")).toString() != QLatin1String("iteration")) continue;
+        if (run.value(QStringLiteral("error_occurred")).toBool()) continue;
+        // Run names carry the run's settings after "figure/side"; the table pairs by those two.
+        const QString name =
+            run.value(QStringLiteral("run_name")).toString().section(u'/', 0, 1);
+        samples[name].append(
+            toMilliseconds(run.value(QStringLiteral("real_time")).toDouble(),
+                           run.value(QStringLiteral("time_unit")).toString()));
+    }
+}
+
+std::optional<double> medianOf(const QList<QJsonObject>& runs,
+                               const std::function<double(const QJsonObject&)>& value) {
+    QList<double> values;
+    for (const QJsonObject& run : runs) values.append(value(run));
+    return median(values);
+}
+
+struct Row {
+    QString figure;
+    QString size;
+    std::optional<double> ours;
+    std::optional<double> baseline;
+    QString unit;
+    std::optional<double> ratio;
+    QString target;
+    std::function<bool(double)> meets;  // empty: reported without a target
+};
+
+QString number(std::optional<double> value, int decimals) {
+    return value ? QString::number(*value, 'f', decimals) : QStringLiteral("n/a");
+}
+
+QString line(const Row& row) {
+    QString met = QStringLiteral("—");
+    if (row.meets) met = !row.ratio ? QStringLiteral("no data")
+                         : row.meets(*row.ratio) ? QStringLiteral("yes")
+                                                 : QStringLiteral("**no**");
+    return QStringLiteral("| %1 | %2 | %3 %4 | %5 %4 | %6 | %7 | %8 |")
+        .arg(row.figure, row.size, number(row.ours, 2), row.unit, number(row.baseline, 2),
+             number(row.ratio, 2), row.target, met);
+}
+
+std::optional<double> divided(std::optional<double> a, std::optional<double> b) {
+    if (!a || !b || *b == 0) return std::nullopt;
+    return *a / *b;
+}
+
+QList<Row> rowsFor(const QDir& raw, const QString& size) {
+    Samples timings;
+    collectTimings(raw.filePath(QStringLiteral("capture-%1.json").arg(size)), timings);
+    Samples first;
+    for (const QString& path : filesMatching(raw, QStringLiteral("first-%1-*.json").arg(size)))
+        collectTimings(path, first);
+    const auto at = [](const Samples& samples, const char* name) {
+        return median(samples.value(QString::fromLatin1(name)));
+    };
+
+    QList<Row> rows;
+    const auto oursRaw = at(timings, "grab/ours");
+    const auto raw_ = at(timings, "grab/raw_shm");
+    const auto qt = at(timings, "grab/qt");
+    rows.append({QStringLiteral("1 GrabWindowImage vs raw MIT-SHM get-image"), size, oursRaw, raw_,
+                 QStringLiteral("ms"), divided(oursRaw, raw_), QStringLiteral("≤ 1.2"),
+                 [](double r) { return r <= 1.2; }});
+    rows.append({QStringLiteral("1 Qt's grab vs GrabWindowImage (times faster)"), size, oursRaw, qt,
+                 QStringLiteral("ms"), divided(qt, oursRaw), QStringLiteral("≥ 10"),
+                 [](double r) { return r >= 10; }});
+    const auto ownConnection = at(timings, "grab/own_connection");
+    rows.append({QStringLiteral("1 (diagnosis) the same grab on its own X connection vs raw"), size,
+                 ownConnection, raw_, QStringLiteral("ms"), divided(ownConnection, raw_),
+                 QStringLiteral("none"), {}});
+    const auto firstOurs = at(first, "capture_first/ours");
+    const auto firstRaw = at(first, "capture_first/raw_shm");
+    rows.append({QStringLiteral("2 Full capture into Picture2, first of a run, vs raw"), size,
+                 firstOurs, firstRaw, QStringLiteral("ms"), divided(firstOurs, firstRaw),
+                 QStringLiteral("none"), {}});
+    const auto steady = at(timings, "capture_steady/ours");
+    rows.append({QStringLiteral("2 Full capture into Picture2, steady state, vs raw"), size, steady,
+                 raw_, QStringLiteral("ms"), divided(steady, raw_), QStringLiteral("≤ 2.0"),
+                 [](double r) { return r <= 2.0; }});
+    const auto pump = at(timings, "pump/ours");
+    const auto poll = at(timings, "pump/poll");
+    rows.append({QStringLiteral("3 Capture wait, 1 + 20000 DoEvents, vs 20001 bare poll"), size,
+                 pump, poll, QStringLiteral("ms"), divided(pump, poll), QStringLiteral("≤ 1.5"),
+                 [](double r) { return r <= 1.5; }});
+
+    QList<QJsonObject> empty, captured;
+    for (const QString& path : filesMatching(raw, QStringLiteral("memory-%1-empty-*.json").arg(size)))
+        empty.append(readJson(path));
+    for (const QString& path :
+         filesMatching(raw, QStringLiteral("memory-%1-captures-*.json").arg(size)))
+        captured.append(readJson(path));
+    const auto megabytes = [](const char* key) {
+        return [key](const QJsonObject& run) {
+            return run.value(QString::fromLatin1(key)).toDouble() / 1e6;
+        };
+    };
+    const auto peakEmpty = medianOf(empty, megabytes("heldPeak"));
+    const auto peakCaptured = medianOf(captured, megabytes("heldPeak"));
+    const auto picture = medianOf(captured, megabytes("pictureBytes"));
+    std::optional<double> extra;
+    if (peakEmpty && peakCaptured) extra = *peakCaptured - *peakEmpty;
+    rows.append({QStringLiteral("4 Peak memory holding a capture minus empty view, per picture"),
+                 size, extra, picture, QStringLiteral("MB"), divided(extra, picture),
+                 QStringLiteral("≤ 1.3"), [](double r) { return r <= 1.3; }});
+    const auto growth = medianOf(captured, [](const QJsonObject& run) {
+        return (run.value(QStringLiteral("heldAfterLast")).toDouble() -
+                run.value(QStringLiteral("heldAfterWarmUp")).toDouble()) /
+               1e6;
+    });
+    const auto count = medianOf(captured, [](const QJsonObject& run) {
+        return run.value(QStringLiteral("captures")).toDouble();
+    });
+    rows.append({QStringLiteral("4 Growth from capture 5 to capture %1, per picture")
+                     .arg(count ? int(*count) : 0),
+                 size, growth, picture, QStringLiteral("MB"), divided(growth, picture),
+                 QStringLiteral("≤ 0.05"), [](double r) { return r <= 0.05; }});
+    return rows;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() < 3) {
+        std::fputs("usage: ResultTable RAW_DIR SIZE...\n", stderr);
+        return 2;
+    }
+    const QDir raw(arguments[1]);
+    QStringList lines{
+        QStringLiteral("| Figure | Screen | Ours | Baseline | Ratio | Target | Met |"),
+        QStringLiteral("|---|---|---|---|---|---|---|")};
+    for (const QString& size : arguments.mid(2)) {
+        for (const Row& row : rowsFor(raw, size)) lines.append(line(row));
+    }
+    std::puts(lines.join(u'\n').toUtf8().constData());
+    return 0;
+}

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Builds the benchmarks, runs them on virtual X displays of their own (1920x1080 and
+# 3840x2160, 24-bit) and prints one table of medians and ratios, also written to
+# bench/results/latest.md. Ours and each baseline run interleaved in the same process.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repetitions=${BENCH_REPETITIONS:-15}
+first_runs=${BENCH_FIRST_RUNS:-7}
+memory_runs=${BENCH_MEMORY_RUNS:-3}
+memory_captures=50
+sizes=(1920x1080 3840x2160)
+
+scripts/install-deps.sh
+build=build-bench
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORROWICK_BENCH=ON \
+  -DMORROWICK_TESTS=OFF >/dev/null
+cmake --build "$build" --target CaptureBench FirstCaptureBench MemoryProbe DesktopPattern ResultTable
+bin=$build/bench
+
+results=bench/results
+raw=$results/raw
+rm -rf "$raw"
+mkdir -p "$raw"
+
+source scripts/xvfb.sh
+pattern_pids=()
+stop_all() {
+  for pid in "${pattern_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  stop_xvfbs
+}
+trap stop_all EXIT
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY XDG_SESSION_TYPE
+
+# Keeps the pattern on the desktop while it runs; waits until it is there.
+show_pattern() {
+  local ready=$raw/pattern-$1.ready
+  "$bin/DesktopPattern" >"$ready" &
+  pattern_pids+=($!)
+  for _ in $(seq 200); do
+    grep -q ready "$ready" 2>/dev/null && return 0
+    kill -0 "${pattern_pids[-1]}" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "The desktop pattern did not appear on $DISPLAY" >&2
+  return 1
+}
+
+for size in "${sizes[@]}"; do
+  start_xvfb 24 "$size"
+  export DISPLAY=$XVFB_DISPLAY
+  show_pattern "$size"
+  echo "== $size on $DISPLAY" >&2
+  "$bin/CaptureBench" --benchmark_repetitions="$repetitions" \
+    --benchmark_enable_random_interleaving=true --benchmark_min_time=0.05 \
+    --benchmark_out="$raw/capture-$size.json" --benchmark_out_format=json >&2
+  for run in $(seq "$first_runs"); do
+    "$bin/FirstCaptureBench" --benchmark_out="$raw/first-$size-$run.json" \
+      --benchmark_out_format=json >/dev/null
+  done
+  # Empty and holding runs alternate, so drift in the machine hits both alike.
+  for run in $(seq "$memory_runs"); do
+    "$bin/MemoryProbe" 0 >"$raw/memory-$size-empty-$run.json"
+    "$bin/MemoryProbe" "$memory_captures" >"$raw/memory-$size-captures-$run.json"
+  done
+done
+
+"$bin/ResultTable" "$raw" "${sizes[@]}" | tee "$results/latest.md"

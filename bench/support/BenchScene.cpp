@@ -1,0 +1,44 @@
+#include "BenchScene.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <stdexcept>
+
+#include "platform/PictureSurface.h"
+
+namespace bench {
+
+BenchScene::BenchScene() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) throw std::runtime_error("no screen");
+    m_screenSize = screen->size();
+    m_grabber = platform::makeScreenGrabber();
+    m_window = std::make_unique<app::frmScreenCapture>(*m_grabber);
+    m_window->Show();
+    if (!QTest::qWaitForWindowExposed(m_window.get()))
+        throw std::runtime_error("the main window was not exposed");
+    m_capture = std::make_unique<capture::Capture>(*m_grabber);
+    paint();
+}
+
+BenchScene::~BenchScene() = default;
+
+std::size_t BenchScene::pictureBytes() const {
+    return std::size_t(m_screenSize.width()) * std::size_t(m_screenSize.height()) * 4;
+}
+
+platform::PictureObject BenchScene::grabScreen() {
+    return m_capture->GrabWindowImage(m_grabber->GetDesktopWindow(), false, 0, 0,
+                                      m_screenSize.width(), m_screenSize.height());
+}
+
+void BenchScene::captureIntoView() {
+    m_window->Picture2->setPicture(grabScreen());
+    paint();
+}
+
+void BenchScene::paint() { QCoreApplication::processEvents(); }
+
+}  // namespace bench
