@@ -1,6 +1,7 @@
 #include <QRandomGenerator>
 
 #include "MainWindowFixture.h"
+#include "support/SharedMemorySegments.h"
 #include "support/TestEnvironment.h"
 #include "platform/DesktopBackground.h"
 #include "platform/PictureSurface.h"
@@ -92,4 +93,12 @@ TEST_F(CaptureCommandTest, MaximizedWindowIsNotCaptured) {
     EXPECT_EQ(window->Picture2->Picture().Handle(), before);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->isMaximized());
+}
+
+TEST_F(CaptureCommandTest, RepeatedCapturesHoldOneScreenOfMemory) {
+    const qsizetype screenBytes = pattern.sizeInBytes();
+    for (int capture = 0; capture < 3; ++capture) window->mnuFullScreen_Click();
+    EXPECT_EQ(testing_support::segmentsOfThisProcess(screenBytes), 1);
+    EXPECT_TRUE(window->Picture2->Picture().image().convertToFormat(QImage::Format_RGB32) ==
+                pattern);
 }

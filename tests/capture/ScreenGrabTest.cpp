@@ -12,6 +12,7 @@
 #include "capture/Capture.h"
 #include "platform/DesktopBackground.h"
 #include "platform/ScreenGrabber.h"
+#include "support/SharedMemorySegments.h"
 #include "support/TestEnvironment.h"
 
 using capture_testing::backendLabel;
@@ -124,21 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, GrabOnX11,
                          testing::Values(GrabBackend::X11Shm, GrabBackend::X11GetImage),
                          backendLabel);
 
-// The shared-memory segments this process holds of at least the given size, as the
-// kernel lists them: pooled segments stay attached, freed ones disappear once the
-// server has let go of them too.
-int segmentsOfThisProcess(qsizetype minimumSize) {
-    platform::makeScreenGrabber(GrabBackend::X11GetImage)->Sync();
-    QFile list(QStringLiteral("/proc/sysvipc/shm"));
-    if (!list.open(QIODevice::ReadOnly)) return -1;
-    const QString pid = QString::number(QCoreApplication::applicationPid());
-    int count = 0;
-    for (const QByteArray& line : list.readAll().split('\n')) {
-        const QStringList fields = QString::fromLatin1(line).simplified().split(' ');
-        if (fields.size() > 4 && fields[4] == pid && fields[3].toLongLong() >= minimumSize) ++count;
-    }
-    return count;
-}
+using testing_support::segmentsOfThisProcess;
 
 TEST(SharedMemoryGrab, ReusesReleasedMemoryWithoutGrowingAndNeverAliasesALivePicture) {
     auto grabber = platform::makeScreenGrabber(GrabBackend::X11Shm);
