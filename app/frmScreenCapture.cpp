@@ -27,6 +27,8 @@ namespace app {
 using platform::ButtonStyle;
 using platform::ContainerScale;
 using platform::eventHandler;
+using platform::Screen::TwipsPerPixelX;
+using platform::Screen::TwipsPerPixelY;
 
 namespace {
 
@@ -230,19 +232,7 @@ void frmScreenCapture::mnuFullScreen_Click() {
     m_viewer->RefreshScrollBars();
 }
 
-bool frmScreenCapture::SnapWholeScreen() {
-    using namespace settings;
-    using platform::Screen::TwipsPerPixelX;
-    using platform::Screen::TwipsPerPixelY;
-    const QString key = applicationKey();
-
-    SaveDwordSetting(kSettingsRoot, key, kMainLeft, platform::toLong(Left()));
-    SaveDwordSetting(kSettingsRoot, key, kMainTop, platform::toLong(Top()));
-    Move(Left() + platform::Screen::Width(), Height());
-    // Lets every other window repaint where this one stood before the screen is read.
-    platform::DoEvents();
-    for (std::int16_t pass = 1; pass <= 20000; ++pass) platform::DoEvents();
-    Hide();
+void frmScreenCapture::GrabDesktopIntoPicture2() {
     const platform::WindowHandle desktop = m_grabber.GetDesktopWindow();
     const std::int32_t width = platform::integerDivide(platform::toLong(platform::Screen::Width()),
                                                        platform::toLong(TwipsPerPixelX()));
@@ -252,6 +242,20 @@ bool frmScreenCapture::SnapWholeScreen() {
     // two screens' worth while it runs. Either way Picture2 ends with the new picture.
     Picture2->setPicture({});
     Picture2->setPicture(m_capture.GrabWindowImage(desktop, false, 0, 0, width, height));
+}
+
+bool frmScreenCapture::SnapWholeScreen() {
+    using namespace settings;
+    const QString key = applicationKey();
+
+    SaveDwordSetting(kSettingsRoot, key, kMainLeft, platform::toLong(Left()));
+    SaveDwordSetting(kSettingsRoot, key, kMainTop, platform::toLong(Top()));
+    Move(Left() + platform::Screen::Width(), Height());
+    // Lets every other window repaint where this one stood before the screen is read.
+    platform::DoEvents();
+    for (std::int16_t pass = 1; pass <= 20000; ++pass) platform::DoEvents();
+    Hide();
+    GrabDesktopIntoPicture2();
     setLeft(toSingle(ReadSetting(kSettingsRoot, key, kMainLeft, kMainLeftDefault), kMainLeftDefault));
     setTop(toSingle(ReadSetting(kSettingsRoot, key, kMainTop, kMainTopDefault), kMainTopDefault));
     return true;

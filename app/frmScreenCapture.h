@@ -41,6 +41,10 @@ public:
 
     void Toolbar1_ButtonClick(platform::ToolbarButton& button);
 
+    // The whole desktop, grabbed into Picture2: the part of a capture after the window
+    // is out of the way.
+    void GrabDesktopIntoPicture2();
+
     ImageViewer& viewer() { return *m_viewer; }
 
     // Controls, named as the rest of the program refers to them.

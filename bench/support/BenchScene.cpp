@@ -35,7 +35,7 @@ platform::PictureObject BenchScene::grabScreen() {
 }
 
 void BenchScene::captureIntoView() {
-    m_window->Picture2->setPicture(grabScreen());
+    m_window->GrabDesktopIntoPicture2();
     paint();
 }
 
