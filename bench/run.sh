@@ -4,7 +4,7 @@
 # bench/results/latest.md. Ours and each baseline run interleaved in the same process.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-repetitions=${BENCH_REPETITIONS:-15}
+repetitions=${BENCH_REPETITIONS:-25}
 first_runs=${BENCH_FIRST_RUNS:-7}
 memory_runs=${BENCH_MEMORY_RUNS:-3}
 memory_captures=50
