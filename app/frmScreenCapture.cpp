@@ -8,16 +8,8 @@
 
 #include "about/frmAbout.h"
 #include "app/ToolbarDispatch.h"
-#include "platform/EventPump.h"
-#include "platform/FailureKinds.h"
-#include "platform/LineShape.h"
-#include "platform/PictureSurface.h"
-#include "platform/Rounding.h"
-#include "platform/ScreenGrabber.h"
-#include "platform/ScrollBar16.h"
-#include "platform/Toolbar.h"
-#include "settings/Registry.h"
-#include "settings/SettingsSchema.h"
+#include "platform/Platform.h"
+#include "settings/Settings.h"
 
 // The pictures are compiled into this static library; its users must register them.
 static void registerPictures() { Q_INIT_RESOURCE(icons); }
