@@ -28,7 +28,6 @@ public:
     void setWidth(float v) { this->resize(checkedSize(toPixelsX(v)), this->height()); }
     void setHeight(float v) { this->resize(this->width(), checkedSize(toPixelsY(v))); }
     bool Visible() const { return !this->isHidden(); }
-    void setVisible(bool visible) { Widget::setVisible(visible); }
 
 private:
     static int checkedSize(int pixels) {

@@ -15,7 +15,6 @@ public:
     QImage BitBlt(WindowHandle window, bool clientArea, int left, int top, int width,
                   int height) override;
     void Sync() override;
-    QString backendName() const override { return QStringLiteral("Qt"); }
 };
 
 }  // namespace platform

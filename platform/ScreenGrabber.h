@@ -38,7 +38,6 @@ public:
                           int height) = 0;
     // Returns once every request sent so far (a hide, a move) has reached the server.
     virtual void Sync() = 0;
-    virtual QString backendName() const = 0;
 };
 
 enum class GrabBackend { Automatic, X11Shm, X11GetImage, Qt };

@@ -6,7 +6,6 @@
 namespace platform {
 
 namespace {
-int checkedInteger(double v) { return toInteger(v); }
 int checkedStep(double v) {
     const int step = toInteger(v);
     if (step < 1) throw PlatformError("Invalid property value");
@@ -24,13 +23,13 @@ ScrollBar16::ScrollBar16(Qt::Orientation orientation, QWidget* parent)
     connect(this, &QScrollBar::valueChanged, this, &ScrollBar16::Change);
 }
 
-void ScrollBar16::setMin(double v) { setMinimum(checkedInteger(v)); }
-void ScrollBar16::setMax(double v) { setMaximum(checkedInteger(v)); }
+void ScrollBar16::setMin(double v) { setMinimum(toInteger(v)); }
+void ScrollBar16::setMax(double v) { setMaximum(toInteger(v)); }
 void ScrollBar16::setSmallChange(double v) { setSingleStep(checkedStep(v)); }
 void ScrollBar16::setLargeChange(double v) { setPageStep(checkedStep(v)); }
 
 void ScrollBar16::setValue(double v) {
-    const int value = checkedInteger(v);
+    const int value = toInteger(v);
     if (value < minimum() || value > maximum()) throw PlatformError("Invalid property value");
     QScrollBar::setValue(value);
 }

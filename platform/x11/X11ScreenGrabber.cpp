@@ -112,10 +112,6 @@ QImage X11ScreenGrabber::BitBlt(WindowHandle window, bool clientArea, int left, 
 
 void X11ScreenGrabber::Sync() { m_connection->sync(); }
 
-QString X11ScreenGrabber::backendName() const {
-    return m_pool ? QStringLiteral("X11 MIT-SHM") : QStringLiteral("X11 GetImage");
-}
-
 QPoint X11ScreenGrabber::originOnScreen(WindowHandle window, bool clientArea) const {
     xcb_connection_t* x = m_connection->get();
     const xcb_window_t root = m_connection->screen().root;

@@ -34,7 +34,6 @@ public:
     QImage BitBlt(WindowHandle window, bool clientArea, int left, int top, int width,
                   int height) override;
     void Sync() override;
-    QString backendName() const override;
 
 private:
     QPoint originOnScreen(WindowHandle window, bool clientArea) const;

@@ -79,7 +79,6 @@ public:
         return image;
     }
     void Sync() override {}
-    QString backendName() const override { return QStringLiteral("fake"); }
 
 private:
     platform::DeviceCaps m_caps;
