@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "platform/Form.h"
+#include "platform/toolkit/Form.h"
 
 class QPushButton;
 

@@ -2,11 +2,11 @@
 
 #include <optional>
 
-#include "platform/FailureKinds.h"
-#include "platform/PictureSurface.h"
-#include "platform/Screen.h"
-#include "platform/ScrollBar16.h"
-#include "platform/Toolbar.h"
+#include "platform/core/FailureKinds.h"
+#include "platform/toolkit/PictureSurface.h"
+#include "platform/core/Screen.h"
+#include "platform/toolkit/ScrollBar16.h"
+#include "platform/toolkit/Toolbar.h"
 
 namespace app {
 

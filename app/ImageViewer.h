@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "app/ScrollRange.h"
-#include "platform/Form.h"
+#include "platform/toolkit/Form.h"
 
 namespace platform {
 class PictureSurface;

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "platform/Rounding.h"
+#include "platform/core/Rounding.h"
 
 namespace app {
 

@@ -5,8 +5,8 @@
 
 #include "app/ImageViewer.h"
 #include "capture/Capture.h"
-#include "platform/Form.h"
-#include "platform/ImageList.h"
+#include "platform/toolkit/Form.h"
+#include "platform/toolkit/ImageList.h"
 
 class QAction;
 

@@ -1,8 +1,8 @@
 #include <QApplication>
 
 #include "app/frmScreenCapture.h"
-#include "platform/EventPump.h"
-#include "platform/ScreenGrabber.h"
+#include "platform/core/EventPump.h"
+#include "platform/grab/ScreenGrabber.h"
 
 int main(int argc, char** argv) {
     platform::chooseEventDispatcher();

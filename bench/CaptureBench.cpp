@@ -13,7 +13,7 @@
 
 #include "baseline/RawShmGetImage.h"
 #include "capture/Capture.h"
-#include "platform/EventPump.h"
+#include "platform/core/EventPump.h"
 #include "support/BenchApplication.h"
 #include "support/BenchScene.h"
 

@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <cstdio>
 
-#include "platform/DesktopBackground.h"
+#include "platform/grab/DesktopBackground.h"
 #include "support/BenchApplication.h"
 #include "support/PhotoPattern.h"
 

@@ -1,6 +1,6 @@
 #include "Capture.h"
 
-#include "platform/PlatformError.h"
+#include "platform/core/PlatformError.h"
 
 namespace capture {
 

@@ -5,8 +5,8 @@
 #include <limits>
 #include <optional>
 
-#include "platform/PlatformError.h"
-#include "platform/Rounding.h"
+#include "platform/core/PlatformError.h"
+#include "platform/core/Rounding.h"
 
 namespace settings {
 

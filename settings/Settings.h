@@ -1,8 +1,8 @@
 #pragma once
 
 // The settings store: the per-user values the program keeps, read with a default and
-// written as 32-bit numbers (Registry.h), what they read as (SettingValue.h), and the
+// written as 32-bit numbers (SettingAccess.h), what they read as (SettingValue.h), and the
 // schema of every value kept (SettingsSchema.h).
-#include "settings/Registry.h"
+#include "settings/SettingAccess.h"
 #include "settings/SettingValue.h"
 #include "settings/SettingsSchema.h"

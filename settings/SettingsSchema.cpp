@@ -1,6 +1,6 @@
 #include "SettingsSchema.h"
 
-#include "platform/App.h"
+#include "platform/core/App.h"
 
 namespace settings {
 

@@ -3,7 +3,7 @@
 #include <QLatin1StringView>
 #include <QString>
 
-#include "platform/Registry.h"
+#include "platform/registry/Registry.h"
 #include "settings/SettingValue.h"
 
 // Every value the program keeps, all under HKEY_CURRENT_USER in two keys:

@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "platform/EventPump.h"
+#include "platform/core/EventPump.h"
 
 namespace bench {
 

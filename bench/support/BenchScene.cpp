@@ -6,7 +6,7 @@
 #include <QTest>
 #include <stdexcept>
 
-#include "platform/PictureSurface.h"
+#include "platform/toolkit/PictureSurface.h"
 
 namespace bench {
 

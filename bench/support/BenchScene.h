@@ -5,7 +5,7 @@
 
 #include "app/frmScreenCapture.h"
 #include "capture/Capture.h"
-#include "platform/ScreenGrabber.h"
+#include "platform/grab/ScreenGrabber.h"
 
 namespace bench {
 

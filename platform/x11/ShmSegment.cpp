@@ -1,4 +1,4 @@
-#include "ShmSegment.h"
+#include "platform/x11/ShmSegment.h"
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "XcbConnection.h"
-#include "XcbReply.h"
-#include "platform/PlatformError.h"
+#include "platform/x11/XcbConnection.h"
+#include "platform/x11/XcbReply.h"
+#include "platform/core/PlatformError.h"
 
 namespace platform::x11 {
 

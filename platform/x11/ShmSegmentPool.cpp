@@ -1,8 +1,8 @@
-#include "ShmSegmentPool.h"
+#include "platform/x11/ShmSegmentPool.h"
 
 #include <algorithm>
 
-#include "platform/PlatformError.h"
+#include "platform/core/PlatformError.h"
 
 namespace platform::x11 {
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "ShmSegment.h"
+#include "platform/x11/ShmSegment.h"
 
 namespace platform::x11 {
 

@@ -1,4 +1,4 @@
-#include "X11DesktopBackground.h"
+#include "platform/x11/X11DesktopBackground.h"
 
 #include <xcb/xcb.h>
 
@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "X11PixelLayout.h"
-#include "XcbConnection.h"
-#include "platform/PlatformError.h"
+#include "platform/x11/X11PixelLayout.h"
+#include "platform/x11/XcbConnection.h"
+#include "platform/core/PlatformError.h"
 
 namespace platform::x11 {
 

@@ -1,10 +1,10 @@
-#include "X11PixelLayout.h"
+#include "platform/x11/X11PixelLayout.h"
 
 #include <QSysInfo>
 #include <bit>
 #include <string>
 
-#include "platform/PlatformError.h"
+#include "platform/core/PlatformError.h"
 
 namespace platform::x11 {
 

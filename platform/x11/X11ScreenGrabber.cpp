@@ -1,4 +1,4 @@
-#include "X11ScreenGrabber.h"
+#include "platform/x11/X11ScreenGrabber.h"
 
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#include "ShmSegmentPool.h"
-#include "X11PixelLayout.h"
-#include "XcbConnection.h"
-#include "XcbReply.h"
-#include "platform/PlatformError.h"
+#include "platform/x11/ShmSegmentPool.h"
+#include "platform/x11/X11PixelLayout.h"
+#include "platform/x11/XcbConnection.h"
+#include "platform/x11/XcbReply.h"
+#include "platform/core/PlatformError.h"
 
 namespace platform::x11 {
 

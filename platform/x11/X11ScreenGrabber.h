@@ -4,7 +4,7 @@
 #include <QRect>
 #include <memory>
 
-#include "platform/ScreenGrabber.h"
+#include "platform/grab/ScreenGrabber.h"
 
 namespace platform::x11 {
 

@@ -1,12 +1,12 @@
-#include "XcbConnection.h"
+#include "platform/x11/XcbConnection.h"
 
 #include <xcb/shm.h>
 
 #include <QGuiApplication>
 #include <string>
 
-#include "XcbReply.h"
-#include "platform/PlatformError.h"
+#include "platform/x11/XcbReply.h"
+#include "platform/core/PlatformError.h"
 
 namespace platform::x11 {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/PlatformError.h"
+#include "platform/core/PlatformError.h"
 
 namespace platform::x11 {
 

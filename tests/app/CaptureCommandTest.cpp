@@ -3,12 +3,12 @@
 #include "MainWindowFixture.h"
 #include "support/SharedMemorySegments.h"
 #include "support/TestEnvironment.h"
-#include "platform/DesktopBackground.h"
-#include "platform/PictureSurface.h"
-#include "platform/Registry.h"
-#include "platform/ScrollBar16.h"
-#include "platform/Toolbar.h"
-#include "settings/Registry.h"
+#include "platform/grab/DesktopBackground.h"
+#include "platform/toolkit/PictureSurface.h"
+#include "platform/registry/Registry.h"
+#include "platform/toolkit/ScrollBar16.h"
+#include "platform/toolkit/Toolbar.h"
+#include "settings/SettingAccess.h"
 #include "settings/SettingsSchema.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "MainWindowFixture.h"
 #include "support/TestEnvironment.h"
-#include "platform/PictureSurface.h"
-#include "platform/ScrollBar16.h"
+#include "platform/toolkit/PictureSurface.h"
+#include "platform/toolkit/ScrollBar16.h"
 
 using testing_support::waitFor;
 

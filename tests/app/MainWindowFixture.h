@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "app/frmScreenCapture.h"
-#include "platform/PictureObject.h"
-#include "platform/ScreenGrabber.h"
+#include "platform/toolkit/PictureObject.h"
+#include "platform/grab/ScreenGrabber.h"
 
 // A main window loaded and shown on the test display.
 class MainWindowTest : public ::testing::Test {

@@ -8,8 +8,8 @@
 #include "MainWindowFixture.h"
 #include "about/frmAbout.h"
 #include "support/TestEnvironment.h"
-#include "platform/ModalSeam.h"
-#include "platform/Toolbar.h"
+#include "platform/toolkit/ModalSeam.h"
+#include "platform/toolkit/Toolbar.h"
 
 using platform::ButtonStyle;
 

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QStringList>
 
-#include "platform/ScreenGrabber.h"
+#include "platform/grab/ScreenGrabber.h"
 
 namespace testing_support {
 

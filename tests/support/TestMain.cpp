@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "platform/EventPump.h"
+#include "platform/core/EventPump.h"
 
 int main(int argc, char** argv) {
     // Settings go to a fresh folder of this process, never to the user's own.

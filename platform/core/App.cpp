@@ -1,0 +1,19 @@
+#include "platform/core/App.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include "BuildSettings.h"
+
+namespace platform::App {
+
+QString Title() { return QStringLiteral(MORROWICK_APP_TITLE); }
+QString EXEName() { return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(); }
+QString Path() { return QCoreApplication::applicationDirPath(); }
+QString ProductName() { return QStringLiteral(MORROWICK_PRODUCT_NAME); }
+int Major() { return MORROWICK_VERSION_MAJOR; }
+int Revision() { return MORROWICK_VERSION_REVISION; }
+QString LegalCopyright() { return QStringLiteral(MORROWICK_LEGAL_COPYRIGHT); }
+QString Comments() { return QStringLiteral(MORROWICK_COMMENTS); }
+
+}  // namespace platform::App

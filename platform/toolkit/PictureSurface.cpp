@@ -1,0 +1,186 @@
+#include "platform/toolkit/PictureSurface.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/toolkit/LineShape.h"
+#include "platform/core/PlatformError.h"
+
+namespace platform {
+
+class PictureSurface::Canvas : public QWidget {
+public:
+    explicit Canvas(PictureSurface& surface) : QWidget(&surface), m_surface(surface) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        m_surface.paintCanvas(painter, event->rect());
+    }
+    void mousePressEvent(QMouseEvent* event) override { report(event, &PictureSurface::MouseDown); }
+    void mouseMoveEvent(QMouseEvent* event) override { report(event, &PictureSurface::MouseMove); }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        report(event, &PictureSurface::MouseUp);
+    }
+
+private:
+    static int buttonCode(Qt::MouseButtons buttons) {
+        int code = 0;
+        if (buttons & Qt::LeftButton) code |= LeftButton;
+        if (buttons & Qt::RightButton) code |= RightButton;
+        if (buttons & Qt::MiddleButton) code |= MiddleButton;
+        return code;
+    }
+    static int shiftCode(Qt::KeyboardModifiers modifiers) {
+        int code = 0;
+        if (modifiers & Qt::ShiftModifier) code |= ShiftMask;
+        if (modifiers & Qt::ControlModifier) code |= CtrlMask;
+        if (modifiers & Qt::AltModifier) code |= AltMask;
+        return code;
+    }
+    void report(QMouseEvent* event, void (PictureSurface::*signal)(int, int, float, float)) {
+        // Press and release name the button that changed; a move names those held down.
+        const Qt::MouseButtons buttons =
+            event->type() == QEvent::MouseMove ? event->buttons() : Qt::MouseButtons(event->button());
+        const QPointF at = event->position();
+        (m_surface.*signal)(buttonCode(buttons), shiftCode(event->modifiers()),
+                            static_cast<float>(at.x()), static_cast<float>(at.y()));
+    }
+
+    PictureSurface& m_surface;
+};
+
+PictureSurface::PictureSurface(QWidget* parent)
+    : Control<QFrame>(parent), m_canvas(new Canvas(*this)) {
+    setFrameStyle(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    m_canvas->setGeometry(contentsRect());
+}
+
+PictureSurface::~PictureSurface() = default;
+
+void PictureSurface::setBorder(bool on) {
+    if (on) {
+        setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        setLineWidth(2);
+    } else {
+        setFrameStyle(QFrame::NoFrame);
+    }
+    fitToPicture();
+}
+
+void PictureSurface::setBackColor(const QColor& color) {
+    m_backColor = color;
+    m_canvas->update();
+}
+
+void PictureSurface::setAutoSize(bool on) {
+    m_autoSize = on;
+    fitToPicture();
+}
+
+void PictureSurface::setPicture(const PictureObject& picture) {
+    m_picture = picture;
+    m_drawing = QImage();
+    fitToPicture();
+    m_canvas->update();
+}
+
+void PictureSurface::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    m_canvas->setGeometry(contentsRect());
+}
+
+void PictureSurface::fitToPicture() {
+    if (m_autoSize && !m_picture.isEmpty()) {
+        const QMargins frame = contentsMargins();
+        resize(m_picture.width() + frame.left() + frame.right(),
+               m_picture.height() + frame.top() + frame.bottom());
+    }
+    m_canvas->setGeometry(contentsRect());
+}
+
+float PictureSurface::ScaleWidth() const { return static_cast<float>(contentsRect().width()); }
+float PictureSurface::ScaleHeight() const { return static_cast<float>(contentsRect().height()); }
+
+QImage PictureSurface::persistentImage() const {
+    if (!m_drawing.isNull()) return m_drawing;
+    const QSize inside = contentsRect().size();
+    const QImage& picture = m_picture.image();
+    // While nothing was drawn and the picture covers the inside exactly, the persistent
+    // image is the picture itself: the two share one set of pixels.
+    if (picture.size() == inside && !picture.hasAlphaChannel()) return picture;
+    QImage composed(inside, QImage::Format_RGB32);
+    composed.fill(m_backColor);
+    if (!picture.isNull()) {
+        QPainter painter(&composed);
+        painter.drawImage(0, 0, picture);
+    }
+    return composed;
+}
+
+PictureObject PictureSurface::Image() const { return PictureObject(persistentImage()); }
+
+void PictureSurface::Cls() {
+    m_drawing = QImage();
+    m_canvas->update();
+}
+
+void PictureSurface::PaintPicture(const PictureObject& picture, float x1, float y1, float w1,
+                                  float h1, float x2, float y2, float w2, float h2) {
+    if (picture.isEmpty()) throw PlatformError("Invalid picture");
+    if (m_drawing.isNull()) m_drawing = persistentImage();
+    if (m_drawing.format() == QImage::Format_Indexed8)
+        m_drawing = m_drawing.convertToFormat(QImage::Format_RGB32);
+    const QRectF target(x1, y1, w1, h1);
+    const QRectF source(x2, y2, w2, h2);
+    QPainter painter(&m_drawing);
+    painter.drawImage(target, picture.image(), source);
+    painter.end();
+    m_canvas->update(target.toAlignedRect());
+}
+
+void PictureSurface::setMousePointer(int pointer) {
+    m_mousePointer = pointer;
+    if (pointer == CrossPointer)
+        m_canvas->setCursor(Qt::CrossCursor);
+    else
+        m_canvas->unsetCursor();
+}
+
+void PictureSurface::SetFocus() {
+    if (!isVisible() || !isEnabled()) throw PlatformError("Invalid procedure call");
+    setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* PictureSurface::container() const { return m_canvas; }
+
+void PictureSurface::addLine(LineShape* line) { m_lines.push_back(line); }
+
+void PictureSurface::removeLine(LineShape* line) { std::erase(m_lines, line); }
+
+void PictureSurface::linesChanged() { m_canvas->update(); }
+
+void PictureSurface::paintCanvas(QPainter& painter, const QRect& exposed) {
+    const QImage& shown = m_drawing.isNull() ? m_picture.image() : m_drawing;
+    const QRect imageArea = shown.rect().intersected(exposed);
+    if (!imageArea.isEmpty()) painter.drawImage(imageArea.topLeft(), shown, imageArea);
+    // Only what the image leaves uncovered gets the background.
+    const QRegion uncovered = QRegion(exposed).subtracted(QRegion(shown.rect()));
+    for (const QRect& rect : uncovered) painter.fillRect(rect, m_backColor);
+
+    for (const LineShape* line : m_lines) {
+        if (!line->Visible()) continue;
+        QPen pen(m_foreColor);
+        pen.setStyle(line->borderStyle() == LineShape::Dotted ? Qt::DotLine : Qt::SolidLine);
+        painter.setPen(pen);
+        painter.drawLine(QPointF(line->X1(), line->Y1()), QPointF(line->X2(), line->Y2()));
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/StoreFixture.h"
+#include "settings/SettingAccess.h"
+#include "settings/SettingValue.h"
+#include "settings/SettingsSchema.h"
+
+using namespace platform;
+using namespace settings;
+using namespace testing_support;
+
+namespace {
+
+const QString Key = QStringLiteral("Software\\Kelderwyn Software\\Reader\\Main");
+
+using SettingsRegistryTest = StoreFixture;
+
+TEST_F(SettingsRegistryTest, SavedNumbersReadBackExactly) {
+    for (const std::int32_t value : {0, 300, -300, INT32_MIN, INT32_MAX}) {
+        EXPECT_EQ(SaveDwordSetting(HKEY_CURRENT_USER, Key, "MainLeft", value), 0);
+        EXPECT_EQ(ReadSetting(HKEY_CURRENT_USER, Key, "MainLeft", QStringLiteral("0")),
+                  SettingValue(value));
+    }
+}
+
+TEST_F(SettingsRegistryTest, ReadSettingGivesTheStoredValueOrTheDefaultAsPassed) {
+    const SettingValue textDefault = QStringLiteral("0");
+    const SettingValue numberDefault = std::int32_t{8355};
+    const struct {
+        const char* what;
+        DWORD type;
+        std::string data;
+        SettingValue expected;
+    } cases[] = {
+        {"negative number", REG_DWORD, std::string("\xD4\xFE\xFF\xFF", 4), std::int32_t{-300}},
+        {"text of digits", REG_SZ, std::string("-15\0", 4), QStringLiteral("-15")},
+        {"blanks before the NUL stay", REG_SZ, std::string("12  \0", 5), QStringLiteral("12  ")},
+        {"no NUL: trailing blanks go", REG_SZ, "12  ", QStringLiteral("12")},
+        {"cut at the first NUL", REG_SZ, std::string("ab\0cd\0", 6), QStringLiteral("ab")},
+        {"empty text", REG_SZ, std::string("\0", 1), QString()},
+        {"zero bytes", REG_SZ, "", QString()},
+        {"UTF-8 text", REG_SZ, std::string("Z\xC3\xBCrich\0", 8), QStringLiteral("Zürich")},
+        {"two-byte number", REG_DWORD, std::string("\x2C\x01", 2), std::int32_t{300}},
+        {"eight-byte number", REG_DWORD, std::string(8, '\x01'), numberDefault},
+        {"binary", REG_BINARY, "\x01\x02\x03\x04", numberDefault},
+        {"expandable text", REG_EXPAND_SZ, std::string("x\0", 2), numberDefault},
+    };
+    for (const auto& entry : cases) {
+        ASSERT_EQ(putValue(HKEY_CURRENT_USER, Key.toStdString(), "Value", entry.type, entry.data),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(ReadSetting(HKEY_CURRENT_USER, Key, "Value", numberDefault), entry.expected)
+            << entry.what;
+    }
+
+    EXPECT_EQ(ReadSetting(HKEY_CURRENT_USER, Key, "Missing", textDefault), textDefault);
+    EXPECT_EQ(ReadSetting(HKEY_CURRENT_USER, Key + "\\Missing", "Value", numberDefault),
+              numberDefault);
+    EXPECT_EQ(ReadSetting(HKEY_LOCAL_MACHINE, Key, "Value", textDefault), textDefault);
+}
+
+TEST_F(SettingsRegistryTest, FirstRunReadsTheSchemaDefaults) {
+    const struct {
+        QLatin1StringView name;
+        const SettingValue& defaultValue;
+        QString key;
+        float single;
+    } placement[] = {
+        {kMainLeft, kMainLeftDefault, applicationKey(), 0.0f},
+        {kMainTop, kMainTopDefault, applicationKey(), 0.0f},
+        {kMainWidth, kMainWidthDefault, applicationKey(), 8355.0f},
+        {kMainHeight, kMainHeightDefault, applicationKey(), 6855.0f},
+    };
+    for (const auto& value : placement) {
+        const SettingValue read =
+            ReadSetting(kSettingsRoot, value.key, value.name, value.defaultValue);
+        EXPECT_EQ(read, value.defaultValue) << value.name.data();
+        EXPECT_EQ(toSingle(read, value.defaultValue), value.single) << value.name.data();
+    }
+    const SettingValue instance =
+        ReadSetting(kSettingsRoot, instanceKey(), kFormCaption, kFormCaptionDefault);
+    EXPECT_EQ(toLong(instance, kFormCaptionDefault), 1);
+}
+
+TEST(TrimAtNulTest, CutsAtTheFirstNul) {
+    const struct {
+        QString text;
+        QString expected;
+    } cases[] = {
+        {QString(), QString()},
+        {QStringLiteral("abc"), QStringLiteral("abc")},
+        {QStringView(u"\0abc", 4).toString(), QString()},
+        {QStringView(u"ab\0c\0", 5).toString(), QStringLiteral("ab")},
+        {QStringView(u"abc\0", 4).toString(), QStringLiteral("abc")},
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(TrimAtNul(entry.text), entry.expected) << entry.text.size();
+}
+
+TEST(SettingValueTest, ReadersTurnTextsAndNumbersIntoTheirTypes) {
+    const SettingValue zero = QStringLiteral("0");
+    const SettingValue width = std::int32_t{8355};
+    const struct {
+        SettingValue value;
+        SettingValue defaultValue;
+        float single;
+        std::int32_t whole;
+    } cases[] = {
+        {std::int32_t{-300}, zero, -300.0f, -300},
+        {QStringLiteral("  12.5 "), zero, 12.5f, 12},
+        {QStringLiteral("2.5"), zero, 2.5f, 2},
+        {QStringLiteral("3.5"), zero, 3.5f, 4},
+        {QStringLiteral("-7"), zero, -7.0f, -7},
+        {QStringLiteral("+5"), zero, 5.0f, 5},
+        {QStringLiteral("1e3"), zero, 1000.0f, 1000},
+        {QStringLiteral(""), width, 8355.0f, 8355},
+        {QStringLiteral("abc"), width, 8355.0f, 8355},
+        {QStringLiteral("0x10"), zero, 0.0f, 0},
+        {QStringLiteral("1,5"), width, 8355.0f, 8355},
+        {QStringLiteral("1 5"), width, 8355.0f, 8355},
+        {QStringLiteral("nan"), width, 8355.0f, 8355},
+        {QStringLiteral("99999999999"), width, 99999999999.0f, 8355},
+        {QStringLiteral("1e39"), width, 8355.0f, 8355},
+        {QStringLiteral("abc"), QStringLiteral("not a number either"), 0.0f, 0},
+    };
+    for (const auto& entry : cases) {
+        const QString shown = std::holds_alternative<QString>(entry.value)
+                                  ? std::get<QString>(entry.value)
+                                  : QString::number(std::get<std::int32_t>(entry.value));
+        EXPECT_EQ(toSingle(entry.value, entry.defaultValue), entry.single) << shown.toStdString();
+        EXPECT_EQ(toLong(entry.value, entry.defaultValue), entry.whole) << shown.toStdString();
+    }
+}
+
+}  // namespace
