@@ -35,6 +35,8 @@ done
 
 # xdg-desktop-portal-wlr writes every screenshot to one fixed file in /tmp: one client
 # at a time on this machine.
-exec flock /tmp/morrowick-portal-screenshot.lock \
-  setpriv --reuid="$(cat "$state/uid")" --regid="$(cat "$state/gid")" --clear-groups \
-  env -i "${environment[@]}" "$@"
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  as_user=(setpriv --reuid="$(cat "$state/uid")" --regid="$(cat "$state/gid")" --clear-groups)
+fi
+exec flock /tmp/morrowick-portal-screenshot.lock "${as_user[@]}" env -i "${environment[@]}" "$@"

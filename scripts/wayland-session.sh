@@ -60,8 +60,9 @@ start_wayland_session() {
   chown -R "$uid:$gid" "$state"
   # setsid: the session is one process group, stopped as a whole; it gets a TERM when
   # this shell goes.
-  setsid setpriv --reuid="$uid" --regid="$gid" --clear-groups --pdeathsig TERM \
-    env -i PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 \
+  local as_user=(setpriv --pdeathsig TERM)
+  [ "$(id -u)" -ne 0 ] || as_user+=(--reuid="$uid" --regid="$gid" --clear-groups)
+  setsid "${as_user[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 \
     bash "${BASH_SOURCE[0]}" "$state" "$size" "$colour" >"$state/session.log" 2>&1 &
   wayland_session_leader=$!
   MORROWICK_WAYLAND_SESSION=$state
