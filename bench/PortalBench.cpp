@@ -21,8 +21,13 @@
 
 namespace {
 
+// Runs a program to its end; its output goes nowhere, since ours is the JSON report.
 bool run(const QString& program, const QStringList& arguments) {
-    return QProcess::execute(program, arguments) == 0;
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
 }
 
 // Shows the pattern as sway's background and waits until the portal sees it.
@@ -93,7 +98,9 @@ int main(int argc, char** argv) {
                                      [&](benchmark::State& s) { grimToFile(s, {png}); }),
         benchmark::RegisterBenchmark(
             "portal/grim_ppm",
-            [&](benchmark::State& s) { grimToFile(s, {QStringLiteral("-t"), QStringLiteral("ppm"), ppm}); }),
+            [&](benchmark::State& s) {
+                grimToFile(s, {QStringLiteral("-t"), QStringLiteral("ppm"), ppm});
+            }),
     };
     for (benchmark::internal::Benchmark* registered : benchmarks)
         registered->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -30,7 +30,14 @@ QImage PortalScreenGrabber::BitBlt(WindowHandle window, bool, int left, int top,
     if (width <= 0 || height <= 0) throw PlatformError("An image needs a positive size");
     Sync();
     const QImage screen = takePortalScreenshot();
-    const QRect rect(left, top, width, height);
+    // The portal's picture holds the whole desktop in device pixels; the program counts
+    // in its screens' pixels, which are larger on a scaled output.
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QRect desktop = primary ? primary->virtualGeometry() : screen.rect();
+    const double scale = desktop.width() > 0 ? double(screen.width()) / desktop.width() : 1.0;
+    const QRect rect(std::lround((left - desktop.x()) * scale),
+                     std::lround((top - desktop.y()) * scale), std::lround(width * scale),
+                     std::lround(height * scale));
     return rect == screen.rect() ? screen : screen.copy(rect);
 }
 

@@ -6,7 +6,8 @@ namespace platform {
 
 // The screen grab of a Wayland session, where a program may not read the screen itself:
 // the desktop's screenshot portal takes the picture. It knows only the whole screen
-// (window 0) and no palettes; a rectangle is cut from the portal's picture.
+// (window 0) and no palettes; a rectangle is cut from the portal's picture, which is in
+// device pixels: on a scaled output the rectangle is scaled to them.
 class PortalScreenGrabber final : public TrueColourScreenGrabber {
 public:
     // Waits for the compositor first (Sync), so a window hidden just before is not in it.

@@ -41,11 +41,15 @@ bool inWaylandSession() {
 
 std::unique_ptr<ScreenGrabber> makeScreenGrabber(GrabBackend backend) {
     switch (backend) {
-        case GrabBackend::Automatic: return automaticGrabber();
-        case GrabBackend::Portal: return std::make_unique<PortalScreenGrabber>();
-        case GrabBackend::Qt: return std::make_unique<QtScreenGrabber>();
+        case GrabBackend::Automatic:
+            return automaticGrabber();
+        case GrabBackend::Portal:
+            return std::make_unique<PortalScreenGrabber>();
+        case GrabBackend::Qt:
+            return std::make_unique<QtScreenGrabber>();
         case GrabBackend::X11Shm:
-        case GrabBackend::X11GetImage: break;
+        case GrabBackend::X11GetImage:
+            break;
     }
     if (auto grabber = x11Grabber(backend)) return grabber;
     throw PlatformError("No X server to grab the screen from");
@@ -54,7 +58,8 @@ std::unique_ptr<ScreenGrabber> makeScreenGrabber(GrabBackend backend) {
 std::unique_ptr<ScreenGrabber> makeScreenGrabberForDisplay(const QByteArray& displayName,
                                                            GrabBackend backend) {
     if (backend == GrabBackend::Qt) throw PlatformError("Qt grabs only the display it runs on");
-    if (backend == GrabBackend::Portal) throw PlatformError("The portal grabs only its own desktop");
+    if (backend == GrabBackend::Portal)
+        throw PlatformError("The portal grabs only its own desktop");
 #ifdef MORROWICK_HAVE_XCB
     return x11::X11ScreenGrabber::onDisplay(displayName, backend);
 #else

@@ -28,7 +28,9 @@ class ResponseCatcher : public QObject {
 public:
     explicit ResponseCatcher(QDBusConnection bus) : m_bus(std::move(bus)) {}
     ~ResponseCatcher() override {
-        for (const QString& path : m_paths) m_bus.disconnect(kPortalService, path, kRequestInterface, kResponse, this, SLOT(onResponse(uint, QVariantMap)));
+        for (const QString& path : m_paths)
+            m_bus.disconnect(kPortalService, path, kRequestInterface, kResponse, this,
+                             SLOT(onResponse(uint, QVariantMap)));
     }
 
     bool listen(const QString& path) {
@@ -92,9 +94,10 @@ QImage takePortalScreenshot(std::chrono::milliseconds bound) {
     QDBusMessage call = QDBusMessage::createMethodCall(
         kPortalService, kPortalPath, QStringLiteral("org.freedesktop.portal.Screenshot"),
         QStringLiteral("Screenshot"));
-    call << QString() << QVariantMap{{QStringLiteral("handle_token"), token},
-                                     {QStringLiteral("interactive"), false},
-                                     {QStringLiteral("modal"), false}};
+    call << QString()
+         << QVariantMap{{QStringLiteral("handle_token"), token},
+                        {QStringLiteral("interactive"), false},
+                        {QStringLiteral("modal"), false}};
     const QDBusMessage reply = bus.call(call, QDBus::Block, int(bound.count()));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         throw PlatformError("The screenshot portal is not available");

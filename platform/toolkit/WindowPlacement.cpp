@@ -4,8 +4,6 @@
 
 namespace platform {
 
-bool windowsCanBePlaced() {
-    return QGuiApplication::platformName() != QLatin1String("wayland");
-}
+bool windowsCanBePlaced() { return QGuiApplication::platformName() != QLatin1String("wayland"); }
 
 }  // namespace platform

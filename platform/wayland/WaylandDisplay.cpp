@@ -1,10 +1,10 @@
 #include "platform/wayland/WaylandDisplay.h"
 
 #ifdef MORROWICK_HAVE_WAYLAND
+#include <qpa/qplatformnativeinterface.h>
 #include <wayland-client.h>
 
 #include <QGuiApplication>
-#include <qpa/qplatformnativeinterface.h>
 #endif
 
 namespace platform::wayland {

@@ -9,13 +9,13 @@
 
 #include "app/MainWindowFixture.h"
 #include "capture/Capture.h"
+#include "platform/core/Rounding.h"
+#include "platform/grab/CaptureTestSupport.h"
 #include "platform/grab/PortalScreenGrabber.h"
 #include "platform/grab/ScreenshotPortal.h"
 #include "platform/registry/Registry.h"
 #include "platform/toolkit/PictureSurface.h"
 #include "platform/toolkit/WindowPlacement.h"
-#include "platform/core/Rounding.h"
-#include "platform/grab/CaptureTestSupport.h"
 #include "settings/SettingAccess.h"
 #include "settings/SettingsSchema.h"
 #include "support/TestEnvironment.h"
@@ -26,7 +26,8 @@ namespace {
 
 // The desktop as the session was started: "WIDTHxHEIGHT #rrggbb".
 QImage knownDesktop() {
-    const QStringList parts = qEnvironmentVariable("MORROWICK_TEST_DESKTOP").split(QLatin1Char(' '));
+    const QStringList parts =
+        qEnvironmentVariable("MORROWICK_TEST_DESKTOP").split(QLatin1Char(' '));
     if (parts.size() != 2) return {};
     const QStringList size = parts[0].split(QLatin1Char('x'));
     QImage desktop(size.value(0).toInt(), size.value(1).toInt(), QImage::Format_RGB32);

@@ -25,10 +25,11 @@ public:
         const QString config = m_folder.filePath(QStringLiteral("bus.conf"));
         QFile file(config);
         if (!file.open(QIODevice::WriteOnly)) return;
-        file.write("<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
-                   "<auth>EXTERNAL</auth><policy context=\"default\">"
-                   "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
-                   "<allow own=\"*\"/></policy></busconfig>");
+        file.write(
+            "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+            "<auth>EXTERNAL</auth><policy context=\"default\">"
+            "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
+            "<allow own=\"*\"/></policy></busconfig>");
         file.close();
         m_daemon.start(QStringLiteral("dbus-daemon"),
                        {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
@@ -70,8 +71,9 @@ public slots:
                                const QDBusMessage& call) {
         QString sender = call.service().mid(1);
         sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-        const QString path = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
-                                 .arg(sender, options.value(QStringLiteral("handle_token")).toString());
+        const QString path =
+            QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
+                .arg(sender, options.value(QStringLiteral("handle_token")).toString());
         QDBusMessage response = QDBusMessage::createSignal(
             path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
         response << m_response << QVariantMap{{QStringLiteral("uri"), m_uri}};
@@ -149,7 +151,8 @@ TEST_F(ScreenshotPortalTest, RefusedOrUnreadableScreenshotsGiveTheEmptyPicture) 
     } cases[] = {
         {"cancelled by the user", 1, QUrl::fromLocalFile(screenFile).toString()},
         {"refused", 2, QString()},
-        {"a file that is no picture", 0, QUrl::fromLocalFile(folder.filePath("none.png")).toString()},
+        {"a file that is no picture", 0,
+         QUrl::fromLocalFile(folder.filePath("none.png")).toString()},
         {"not a local file", 0, QStringLiteral("https://example.org/screenshot.png")},
     };
     for (const auto& c : cases) {
