@@ -4,7 +4,9 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
@@ -122,9 +124,11 @@ protected:
         // Read when this process first uses the session bus, which is now.
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address.toUtf8());
         ASSERT_TRUE(folder.isValid());
-        screen = QImage(64, 48, QImage::Format_RGB32);
+        // A portal's picture covers the whole desktop.
+        screen = QImage(QGuiApplication::primaryScreen()->virtualSize(), QImage::Format_RGB32);
         for (int y = 0; y < screen.height(); ++y)
-            for (int x = 0; x < screen.width(); ++x) screen.setPixel(x, y, qRgb(x * 4, y * 5, 99));
+            for (int x = 0; x < screen.width(); ++x)
+                screen.setPixel(x, y, qRgb(x & 0xff, y & 0xff, 99));
         screenFile = folder.filePath(QStringLiteral("screenshot.png"));
         ASSERT_TRUE(screen.save(screenFile));
     }
@@ -141,6 +145,23 @@ TEST_F(ScreenshotPortalTest, AnsweredRequestGivesThePortalsPictureAndLeavesItsFi
 
     EXPECT_EQ(firstDifference(grabThroughPortal(screen.size()).image(), screen), "");
     EXPECT_TRUE(QFile::exists(screenFile));
+}
+
+TEST_F(ScreenshotPortalTest, ScaledOutputGivesTheScreenInDevicePixels) {
+    // The compositor scales the output by 2: the portal's picture has twice the pixels
+    // each way of the screen the program sees.
+    const QImage devicePixels = screen.scaled(screen.size() * 2);
+    ASSERT_TRUE(devicePixels.save(screenFile));
+    PortalThread thread(bus.address, 0, QUrl::fromLocalFile(screenFile).toString());
+    ASSERT_TRUE(thread.portal->publish());
+
+    EXPECT_EQ(firstDifference(grabThroughPortal(screen.size()).image(), devicePixels), "");
+    const QRect part(10, 20, 30, 40);
+    platform::PortalScreenGrabber grabber;
+    EXPECT_EQ(
+        firstDifference(grabber.BitBlt(0, false, part.x(), part.y(), part.width(), part.height()),
+                        devicePixels.copy(QRect(20, 40, 60, 80))),
+        "");
 }
 
 TEST_F(ScreenshotPortalTest, RefusedOrUnreadableScreenshotsGiveTheEmptyPicture) {
