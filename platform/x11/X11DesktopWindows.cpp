@@ -34,12 +34,23 @@ std::vector<xcb_window_t> windowList(xcb_connection_t* connection, xcb_window_t 
     return {windows, windows + xcb_get_property_value_length(reply.get()) / 4};
 }
 
-std::vector<xcb_window_t> childrenOf(xcb_connection_t* connection, xcb_window_t window) {
-    const XcbReply<xcb_query_tree_reply_t> reply(
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
-    if (!reply) return {};
-    const xcb_window_t* children = xcb_query_tree_children(reply.get());
-    return {children, children + xcb_query_tree_children_length(reply.get())};
+// The children of every window, asked for all at once.
+std::vector<xcb_window_t> childrenOf(xcb_connection_t* connection,
+                                     const std::vector<xcb_window_t>& windows) {
+    std::vector<xcb_query_tree_cookie_t> cookies;
+    cookies.reserve(windows.size());
+    for (xcb_window_t window : windows) cookies.push_back(xcb_query_tree(connection, window));
+    std::vector<xcb_window_t> children;
+    for (xcb_query_tree_cookie_t cookie : cookies) {
+        xcb_generic_error_t* error = nullptr;
+        const XcbReply<xcb_query_tree_reply_t> reply(
+            xcb_query_tree_reply(connection, cookie, &error));
+        std::free(error);  // a window that is gone meanwhile has no children
+        if (!reply) continue;
+        const xcb_window_t* inner = xcb_query_tree_children(reply.get());
+        children.insert(children.end(), inner, inner + xcb_query_tree_children_length(reply.get()));
+    }
+    return children;
 }
 
 class DesktopWindowSearch {
@@ -55,7 +66,7 @@ public:
     // manager's client list, so the search works with and without a window manager.
     std::vector<xcb_window_t> find(xcb_window_t root) {
         if (m_typeProperty == XCB_ATOM_NONE || m_wantedType == XCB_ATOM_NONE) return {};
-        std::vector<xcb_window_t> level = childrenOf(m_connection, root);
+        std::vector<xcb_window_t> level = childrenOf(m_connection, {root});
         const std::vector<xcb_window_t> clients =
             windowList(m_connection, root, atomIfKnown(m_connection, "_NET_CLIENT_LIST"));
         level.insert(level.end(), clients.begin(), clients.end());
@@ -65,40 +76,46 @@ public:
     }
 
 private:
-    // Records the windows of the wanted type and returns the children of the untyped ones.
+    // Records the windows of the wanted type and returns the children of the frames: the
+    // windows that are neither typed nor marked by a window manager as its client.
     std::vector<xcb_window_t> visit(const std::vector<xcb_window_t>& windows) {
-        std::vector<xcb_get_property_cookie_t> cookies;
+        std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> cookies;
         cookies.reserve(windows.size());
-        for (xcb_window_t window : windows)
-            cookies.push_back(xcb_get_property(m_connection, 0, window, m_typeProperty,
-                                               XCB_ATOM_ATOM, 0, 64));
-        std::vector<xcb_window_t> untyped;
+        for (xcb_window_t window : windows) {
+            cookies.emplace_back(
+                xcb_get_property(m_connection, 0, window, m_typeProperty, XCB_ATOM_ATOM, 0, 64),
+                xcb_get_property(m_connection, 0, window, m_clientState, XCB_ATOM_ANY, 0, 0));
+        }
+        std::vector<xcb_window_t> frames;
         for (std::size_t i = 0; i < windows.size(); ++i) {
-            xcb_generic_error_t* error = nullptr;
-            const XcbReply<xcb_get_property_reply_t> reply(
-                xcb_get_property_reply(m_connection, cookies[i], &error));
-            std::free(error);  // a window that is gone meanwhile is simply not there
-            if (!reply) continue;
-            if (reply->format != 32 || reply->type == XCB_ATOM_NONE) {
-                if (m_visited.insert(windows[i]).second) untyped.push_back(windows[i]);
-                continue;
+            const XcbReply<xcb_get_property_reply_t> type = propertyReply(cookies[i].first);
+            const XcbReply<xcb_get_property_reply_t> state = propertyReply(cookies[i].second);
+            if (type && type->format == 32) {
+                const auto* types =
+                    static_cast<const xcb_atom_t*>(xcb_get_property_value(type.get()));
+                const int count = xcb_get_property_value_length(type.get()) / 4;
+                if (std::find(types, types + count, m_wantedType) != types + count)
+                    m_found.insert(windows[i]);
+            } else if (type && !(state && state->type != XCB_ATOM_NONE) &&
+                       m_visited.insert(windows[i]).second) {
+                frames.push_back(windows[i]);
             }
-            const auto* types = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-            const int count = xcb_get_property_value_length(reply.get()) / 4;
-            if (std::find(types, types + count, m_wantedType) != types + count)
-                m_found.insert(windows[i]);
         }
-        std::vector<xcb_window_t> children;
-        for (xcb_window_t window : untyped) {
-            const std::vector<xcb_window_t> inner = childrenOf(m_connection, window);
-            children.insert(children.end(), inner.begin(), inner.end());
-        }
-        return children;
+        return childrenOf(m_connection, frames);
+    }
+
+    XcbReply<xcb_get_property_reply_t> propertyReply(xcb_get_property_cookie_t cookie) const {
+        xcb_generic_error_t* error = nullptr;
+        XcbReply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(m_connection, cookie, &error));
+        std::free(error);  // a window that is gone meanwhile is simply not there
+        return reply;
     }
 
     xcb_connection_t* m_connection;
     xcb_atom_t m_typeProperty;
     xcb_atom_t m_wantedType;
+    xcb_atom_t m_clientState = atomIfKnown(m_connection, "WM_STATE");
     std::set<xcb_window_t> m_found;
     std::set<xcb_window_t> m_visited;
 };
