@@ -78,10 +78,15 @@ TEST(NewWindow, StartsTheBuiltProgramWhichShowsTheNextNumberAndClosingAnyCopySto
               QFileInfo(programFile()).canonicalFilePath());
     EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(second)).canonicalFilePath(), folder);
 
-    // The started copy closes first, while the one that started it still runs.
+    // The copy that started it closes first; the started one runs on by itself.
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_EQ(storedInstanceNumber(), 1);
+    EXPECT_FALSE(windowsTitled(QStringLiteral("Glenvarro (2)")).isEmpty());
+
+    storeInstanceNumber(7);
     ASSERT_EQ(::kill(pid_t(second), SIGTERM), 0);
     EXPECT_TRUE(waitFor([] { return storedInstanceNumber() == 1; }, std::chrono::seconds(10)));
-    EXPECT_EQ(first.state(), QProcess::Running);
 }
 
 TEST(ClosingACopy, TerminationSignalsShowTheDesktopAgainAndStoreOne) {
