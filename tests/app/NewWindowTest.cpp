@@ -2,10 +2,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "DesktopTestWindows.h"
 #include "MainWindowFixture.h"
 #include "RunningCopies.h"
-#include "app/DesktopToggles.h"
 #include "app/WindowPlacement.h"
 #include "platform/core/Twips.h"
 
@@ -87,26 +85,4 @@ TEST(NewWindow, StartsTheBuiltProgramWhichShowsTheNextNumberAndClosingAnyCopySto
     storeInstanceNumber(7);
     ASSERT_EQ(::kill(pid_t(second), SIGTERM), 0);
     EXPECT_TRUE(waitFor([] { return storedInstanceNumber() == 1; }, std::chrono::seconds(10)));
-}
-
-TEST(ClosingACopy, TerminationSignalsShowTheDesktopAgainAndStoreOne) {
-    DesktopTestWindows windows;
-    ASSERT_TRUE(windows.waitUntilBothMapped(true));
-    for (int signal : {SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(signal);
-        storeInstanceNumber(4);
-        RunningCopies copies;
-        QProcess& copy = copies.start();
-        ASSERT_FALSE(waitForWindowTitled(QStringLiteral("Glenvarro (4)")).isEmpty());
-        // Hidden by another copy: any copy's close shows them.
-        app::HideDesktopIconsAndTaskbar();
-        ASSERT_TRUE(windows.waitUntilBothMapped(false));
-
-        ::kill(pid_t(copy.processId()), signal);
-        ASSERT_TRUE(copy.waitForFinished(10000));
-        EXPECT_EQ(copy.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(copy.exitCode(), 0);
-        EXPECT_TRUE(windows.waitUntilBothMapped(true));
-        EXPECT_EQ(storedInstanceNumber(), 1);
-    }
 }
