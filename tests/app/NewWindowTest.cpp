@@ -86,3 +86,11 @@ TEST(NewWindow, StartsTheBuiltProgramWhichShowsTheNextNumberAndClosingAnyCopySto
     ASSERT_EQ(::kill(pid_t(second), SIGTERM), 0);
     EXPECT_TRUE(waitFor([] { return storedInstanceNumber() == 1; }, std::chrono::seconds(10)));
 }
+
+TEST_F(MainWindowTest, NewWindowInAMaximizedWindowLeavesItMaximizedAndStillHandsOnTheNumber) {
+    window->showMaximized();
+    ASSERT_TRUE(waitFor([&] { return window->windowState() == platform::WindowState::Maximized; }));
+    window->mnuNewWindow->trigger();
+    EXPECT_EQ(storedOwnInstanceNumber(), 2);
+    EXPECT_EQ(window->windowState(), platform::WindowState::Maximized);
+}
