@@ -14,7 +14,9 @@
 #include "platform/grab/PortalScreenGrabber.h"
 #include "platform/grab/ScreenshotPortal.h"
 #include "platform/registry/Registry.h"
+#include "platform/toolkit/ModalSeam.h"
 #include "platform/toolkit/PictureSurface.h"
+#include "platform/toolkit/Toolbar.h"
 #include "platform/toolkit/WindowPlacement.h"
 #include "settings/SettingAccess.h"
 #include "settings/SettingsSchema.h"
@@ -78,4 +80,23 @@ TEST_F(CaptureOnWayland, CaptureFullScreenGivesTheScreenWithoutTheWindow) {
         EXPECT_EQ(window->Left(), 1500);
         EXPECT_EQ(window->Top(), 1200);
     }
+}
+
+TEST_F(CaptureOnWayland, HideAndShowDoNothingAndSayNothing) {
+    const QImage desktop = knownDesktop();
+    ASSERT_FALSE(desktop.isNull()) << "MORROWICK_TEST_DESKTOP names no desktop";
+    QStringList shown;
+    platform::ModalSeam::scriptMessageBoxes(
+        [&shown](const platform::ModalSeam::ShownMessage& message) { shown.append(message.text); });
+    window->hide();
+    ASSERT_TRUE(testing_support::waitFor(
+        [&] { return firstDifference(platform::takePortalScreenshot(), desktop).empty(); },
+        std::chrono::seconds(20)));
+
+    for (const int hideThenShow : {12, 13}) {
+        window->Toolbar1_ButtonClick(window->Toolbar1->Buttons(hideThenShow));
+        EXPECT_EQ(firstDifference(platform::takePortalScreenshot(), desktop), "");
+    }
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+    platform::ModalSeam::reset();
 }
