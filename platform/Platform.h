@@ -20,7 +20,8 @@
 //                             ImageList.h       the toolbar's pictures
 //             Dialogs         MessageBox.h      message boxes; ModalSeam.h lets tests answer them
 // registry/   Registry        Registry.h        RegCreateKeyExA ... RegCloseKey over the settings files
-//                             RegistryStore.h, RegistryFile.h, FileLock.h: the files beneath
+//                             RegistryStore.h, RegistryFile.h, TextEncoding.h, FileLock.h:
+//                             the files beneath, their format, encodings and lock
 // grab/       Screen grab     ScreenGrabber.h   the desktop window, palette facts, the copy itself
 //                             QtScreenGrabber.h the fallback where no X server is reachable
 //                             DesktopBackground.h  a known picture on the root window, for tests

@@ -1,63 +1,94 @@
 #include "platform/registry/RegistryFile.h"
 
 #include <QString>
-#include <QStringDecoder>
 #include <algorithm>
 
 #include "platform/registry/Registry.h"
+#include "platform/registry/TextEncoding.h"
 
 namespace platform {
 
 namespace {
 
-constexpr std::string_view Header = "Windows Registry Editor Version 5.00";
+constexpr std::string_view Version5Header = "Windows Registry Editor Version 5.00";
+constexpr std::string_view Regedit4Header = "REGEDIT4";
 constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view Utf16LeByteOrderMark = "\xFF\xFE";
 constexpr std::string_view HexDigits = "0123456789abcdef";
 // Long hex values wrap like the registry editor's exports, below 80 columns.
 constexpr std::size_t HexLineWidth = 77;
 
-bool isValidUtf8(std::string_view bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    // The decoder works when its result is taken.
-    const QString decoded = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    return !decoder.hasError();
-}
-
-// Names compare as the registry compares them: without regard to case.
-bool sameName(std::string_view a, std::string_view b) {
-    if (a == b) return true;
-    return QString::fromUtf8(a.data(), qsizetype(a.size()))
-               .compare(QString::fromUtf8(b.data(), qsizetype(b.size())), Qt::CaseInsensitive) == 0;
-}
-
-// How many leading parts of the two paths name the same keys.
-std::size_t commonLength(const RegistryKeyPath& a, const RegistryKeyPath& b) {
-    std::size_t length = 0;
-    while (length < a.size() && length < b.size() && sameName(a[length], b[length])) ++length;
-    return length;
-}
-
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
+// Names compare as the registry compares them, without regard to case; the folded form
+// is made once per name and used as the index key.
+std::string foldedName(std::string_view name) {
+    if (isAscii(name)) {
+        std::string folded(name);
+        for (char& c : folded)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        return folded;
     }
-    return lines;
+    return QString::fromUtf8(name.data(), qsizetype(name.size()))
+        .toCaseFolded()
+        .toUtf8()
+        .toStdString();
 }
 
-bool isBlank(std::string_view line) {
-    return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; });
+// Path parts hold no backslash, so the joined folded parts name one key.
+std::string foldedPath(const RegistryKeyPath& path, std::size_t length) {
+    std::string key;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (i != 0) key += '\\';
+        key += foldedName(path[i]);
+    }
+    return key;
+}
+
+bool isTextType(std::uint32_t type) {
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+std::string decodeText(std::string_view bytes) {
+    if (bytes.starts_with(Utf16LeByteOrderMark))
+        return utf16LeToUtf8(bytes.substr(Utf16LeByteOrderMark.size()));
+    if (bytes.starts_with(Utf8ByteOrderMark)) bytes.remove_prefix(Utf8ByteOrderMark.size());
+    return eightBitToUtf8(bytes);
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimTrailingBlanks(std::string_view text) {
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return text;
 }
 
 std::string_view trimLeadingBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
     return text;
 }
+
+class LineReader {
+public:
+    explicit LineReader(std::string_view text) : rest_(text) {}
+
+    bool next(std::string_view& line) {
+        if (done_) return false;
+        const std::size_t end = rest_.find('\n');
+        line = rest_.substr(0, end);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (end == std::string_view::npos)
+            done_ = true;
+        else
+            rest_.remove_prefix(end + 1);
+        ++number_;
+        return true;
+    }
+    std::size_t number() const { return number_; }
+
+private:
+    std::string_view rest_;
+    std::size_t number_ = 0;
+    bool done_ = false;
+};
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -78,7 +109,7 @@ std::optional<std::uint32_t> parseHexNumber(std::string_view text) {
     return number;
 }
 
-// Takes a quoted text with \\ and \" escapes off the front of the input.
+// Takes a quoted text off the front of the input.
 std::optional<std::string> takeQuoted(std::string_view& input) {
     if (input.empty() || input.front() != '"') return std::nullopt;
     std::string result;
@@ -88,18 +119,35 @@ std::optional<std::string> takeQuoted(std::string_view& input) {
             input.remove_prefix(i + 1);
             return result;
         }
-        if (c == '\\') {
-            if (i + 1 >= input.size() || (input[i + 1] != '\\' && input[i + 1] != '"'))
-                return std::nullopt;
-            ++i;
+        if (c != '\\') {
+            result += c;
+            continue;
         }
-        result += input[i];
+        if (++i >= input.size()) return std::nullopt;
+        switch (input[i]) {
+            case '\\':
+            case '"':
+                result += input[i];
+                break;
+            case 'n':
+                result += '\n';
+                break;
+            case 'r':
+                result += '\r';
+                break;
+            case '0':
+                result += '\0';
+                break;
+            default:
+                return std::nullopt;
+        }
     }
     return std::nullopt;
 }
 
 std::optional<std::string> parseHexBytes(std::string_view text) {
     std::string bytes;
+    bytes.reserve(text.size() / 3 + 1);
     while (!text.empty()) {
         if (text.size() < 2) return std::nullopt;
         const int high = hexValue(text[0]);
@@ -108,29 +156,35 @@ std::optional<std::string> parseHexBytes(std::string_view text) {
         bytes += char(high * 16 + low);
         text.remove_prefix(2);
         if (text.empty()) break;
-        if (text.front() != ',') return std::nullopt;
+        if (text.front() != ',' || text.size() == 1) return std::nullopt;
         text.remove_prefix(1);
     }
     return bytes;
 }
 
-// The part after "name=": a quoted text, dword:, hex: or hex(type):.
-std::optional<RegistryValue> parseData(std::string_view text) {
+struct ParsedData {
     RegistryValue value;
+    bool whole = true;  // false when part of the line's data could not be kept
+};
+
+// The part after "name=": a quoted text, dword:, hex: or hex(type):.
+std::optional<ParsedData> parseData(std::string_view text, RegistryFormat format) {
+    ParsedData parsed;
+    RegistryValue& value = parsed.value;
     if (text.starts_with('"')) {
         std::optional<std::string> quoted = takeQuoted(text);
         if (!quoted || !text.empty()) return std::nullopt;
         value.type = REG_SZ;
         value.data = std::move(*quoted);
         value.data += '\0';
-        return value;
+        return parsed;
     }
     if (text.starts_with("dword:")) {
         const std::optional<std::uint32_t> number = parseHexNumber(text.substr(6));
         if (!number) return std::nullopt;
         value.type = REG_DWORD;
         for (int shift = 0; shift < 32; shift += 8) value.data += char((*number >> shift) & 0xFF);
-        return value;
+        return parsed;
     }
     if (text.starts_with("hex:")) {
         value.type = REG_BINARY;
@@ -147,8 +201,13 @@ std::optional<RegistryValue> parseData(std::string_view text) {
     }
     std::optional<std::string> bytes = parseHexBytes(text);
     if (!bytes) return std::nullopt;
-    value.data = std::move(*bytes);
-    return value;
+    if (format == RegistryFormat::Version5 && isTextType(value.type)) {
+        parsed.whole = bytes->size() % 2 == 0;
+        value.data = utf16LeToUtf8(*bytes);
+    } else {
+        value.data = std::move(*bytes);
+    }
+    return parsed;
 }
 
 std::optional<RegistryKeyPath> parseKeyPath(std::string_view text) {
@@ -172,12 +231,12 @@ std::string quoted(std::string_view text) {
     return result + '"';
 }
 
-// A text value reads back unchanged from a quoted text only when it ends in its one NUL.
+// A text that every editor reads back unchanged from a quoted text: printable ASCII
+// ending in its one NUL.
 bool fitsQuotedText(const RegistryValue& value) {
     if (value.type != REG_SZ || value.data.empty() || value.data.back() != '\0') return false;
-    const std::string_view text(value.data.data(), value.data.size() - 1);
-    return text.find_first_of(std::string_view("\0\r\n", 3)) == std::string_view::npos &&
-           isValidUtf8(text);
+    return std::all_of(value.data.begin(), value.data.end() - 1,
+                       [](char c) { return c >= 0x20 && c <= 0x7E; });
 }
 
 std::string hexNumber(std::uint32_t number, int minimumDigits) {
@@ -190,7 +249,7 @@ std::string hexNumber(std::uint32_t number, int minimumDigits) {
     return digits;
 }
 
-std::string valueLine(const RegistryValue& value) {
+std::string valueLine(const RegistryValue& value, RegistryFormat format) {
     const std::string name = value.name.empty() ? std::string("@") : quoted(value.name);
     if (fitsQuotedText(value))
         return name + '=' + quoted(std::string_view(value.data).substr(0, value.data.size() - 1));
@@ -199,15 +258,18 @@ std::string valueLine(const RegistryValue& value) {
         for (int i = 3; i >= 0; --i) number = number * 256 + std::uint8_t(value.data[i]);
         return name + "=dword:" + hexNumber(number, 8);
     }
+    const std::string bytes = format == RegistryFormat::Version5 && isTextType(value.type)
+                                  ? utf8ToUtf16Le(value.data)
+                                  : value.data;
     std::string line =
         name + (value.type == REG_BINARY ? std::string("=hex:")
                                          : "=hex(" + hexNumber(value.type, 1) + "):");
     std::string lines;
-    for (std::size_t i = 0; i < value.data.size(); ++i) {
-        const auto byte = std::uint8_t(value.data[i]);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = std::uint8_t(bytes[i]);
         line += HexDigits[byte / 16];
         line += HexDigits[byte % 16];
-        if (i + 1 == value.data.size()) break;
+        if (i + 1 == bytes.size()) break;
         line += ',';
         if (line.size() >= HexLineWidth) {
             lines += line + "\\\n";
@@ -226,68 +288,109 @@ std::string joinPath(const RegistryKeyPath& path) {
     return joined;
 }
 
+std::string withCrLf(std::string_view text) {
+    std::string result;
+    result.reserve(text.size() + text.size() / 16);
+    for (const char c : text) {
+        if (c == '\n') result += '\r';
+        result += c;
+    }
+    return result;
+}
+
 }  // namespace
 
-std::optional<RegistryFile> RegistryFile::parse(std::string_view text) {
-    if (text.starts_with(Utf8ByteOrderMark)) text.remove_prefix(Utf8ByteOrderMark.size());
-    if (text.find('\0') != std::string_view::npos || !isValidUtf8(text)) return std::nullopt;
-    const std::vector<std::string_view> lines = splitLines(text);
-    if (lines.empty() || lines.front() != Header) return std::nullopt;
-
+std::optional<RegistryFile> RegistryFile::parse(std::string_view bytes) {
+    const std::string text = decodeText(bytes);
+    LineReader lines(text);
+    std::string_view line;
+    if (!lines.next(line)) return std::nullopt;
     RegistryFile file;
-    std::optional<std::size_t> current;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        std::string_view line = lines[i];
-        if (isBlank(line) || line.starts_with(';')) continue;
+    line = trimTrailingBlanks(line);
+    if (line == Version5Header)
+        file.format_ = RegistryFormat::Version5;
+    else if (line == Regedit4Header)
+        file.format_ = RegistryFormat::Regedit4;
+    else
+        return std::nullopt;
+
+    // Values belong to no section before the first key line and after a bad or removing one.
+    constexpr std::size_t NoSection = std::size_t(-1);
+    std::size_t current = NoSection;
+    while (lines.next(line)) {
+        const std::size_t number = lines.number();
+        if (trimLeadingBlanks(line).empty()) continue;
         if (line.starts_with('[')) {
-            if (!line.ends_with(']')) return std::nullopt;
-            std::optional<RegistryKeyPath> path = parseKeyPath(line.substr(1, line.size() - 2));
-            if (!path) return std::nullopt;
-            if (const Section* existing = file.findSection(*path)) {
-                current = std::size_t(existing - file.sections_.data());
-            } else {
-                file.sections_.push_back({std::move(*path), {}});
-                current = file.sections_.size() - 1;
-            }
+            current = NoSection;
+            const bool removal = line.starts_with("[-");
+            std::optional<RegistryKeyPath> path;
+            if (line.ends_with(']'))
+                path = parseKeyPath(line.substr(removal ? 2 : 1, line.size() - (removal ? 3 : 2)));
+            if (!path)
+                file.droppedLines_.push_back(number);
+            else if (removal)
+                file.removeKey(*path);
+            else
+                current = file.sectionFor(*path);
             continue;
         }
-        if (!current) return std::nullopt;
+
+        std::string_view rest = line;
         std::string name;
-        if (line.starts_with('@')) {
-            line.remove_prefix(1);
-        } else {
-            std::optional<std::string> quotedName = takeQuoted(line);
-            if (!quotedName) return std::nullopt;
+        bool nameRead = true;
+        if (rest.starts_with('@')) {
+            rest.remove_prefix(1);
+        } else if (std::optional<std::string> quotedName = takeQuoted(rest)) {
             name = std::move(*quotedName);
+        } else {
+            nameRead = false;
         }
-        if (!line.starts_with('=')) return std::nullopt;
-        line.remove_prefix(1);
-        std::string data(line);
-        // Hex values may go on over further lines, each but the last ending in a backslash.
-        if (data.starts_with("hex")) {
-            while (data.ends_with('\\')) {
-                if (++i >= lines.size()) return std::nullopt;
-                data.pop_back();
-                data += trimLeadingBlanks(lines[i]);
+        // Hex data may go on over further lines, each but the last ending in a backslash.
+        std::string joined;
+        if (nameRead && rest.starts_with("=hex") && rest.ends_with('\\')) {
+            joined = rest;
+            std::string_view next;
+            while (joined.ends_with('\\') && lines.next(next)) {
+                joined.pop_back();
+                joined += trimLeadingBlanks(next);
             }
+            rest = joined;
         }
-        std::optional<RegistryValue> value = parseData(data);
-        if (!value) return std::nullopt;
-        value->name = std::move(name);
-        file.setValue(file.sections_[*current].path, *value);
+        if (!nameRead || current == NoSection || !rest.starts_with('=')) {
+            file.droppedLines_.push_back(number);
+            continue;
+        }
+        rest.remove_prefix(1);
+        if (rest == "-") {
+            file.removeValue(current, name);
+            continue;
+        }
+        std::optional<ParsedData> parsed = parseData(rest, file.format_);
+        if (!parsed || !parsed->whole) file.droppedLines_.push_back(number);
+        if (!parsed) continue;
+        parsed->value.name = std::move(name);
+        file.putValue(current, std::move(parsed->value));
     }
     return file;
 }
 
 std::string RegistryFile::text() const {
-    std::string text(Header);
+    std::string text(format_ == RegistryFormat::Version5 ? Version5Header : Regedit4Header);
     text += "\n\n";
     for (const Section& section : sections_) {
+        if (!section.live) continue;
         text += '[' + joinPath(section.path) + "]\n";
-        for (const RegistryValue& value : section.values) text += valueLine(value) + '\n';
+        for (const Entry& entry : section.entries)
+            if (entry.live) text += valueLine(entry.value, format_) + '\n';
         text += '\n';
     }
     return text;
+}
+
+std::string RegistryFile::bytes() const {
+    std::string plain = text();
+    if (format_ == RegistryFormat::Regedit4 || isAscii(plain)) return plain;
+    return std::string(Utf16LeByteOrderMark) + utf8ToUtf16Le(withCrLf(plain));
 }
 
 bool RegistryFile::isWritableName(std::string_view name) {
@@ -296,19 +399,16 @@ bool RegistryFile::isWritableName(std::string_view name) {
 }
 
 bool RegistryFile::hasKey(const RegistryKeyPath& path) const {
-    return std::any_of(sections_.begin(), sections_.end(), [&](const Section& section) {
-        return commonLength(path, section.path) == path.size();
-    });
+    return keys_.contains(foldedPath(path, path.size()));
 }
 
 const RegistryValue* RegistryFile::findValue(const RegistryKeyPath& path,
                                              std::string_view name) const {
-    const Section* section = findSection(path);
-    if (!section) return nullptr;
-    const auto found =
-        std::find_if(section->values.begin(), section->values.end(),
-                     [&](const RegistryValue& value) { return sameName(value.name, name); });
-    return found == section->values.end() ? nullptr : &*found;
+    const auto section = sectionByPath_.find(foldedPath(path, path.size()));
+    if (section == sectionByPath_.end()) return nullptr;
+    const Section& found = sections_[section->second];
+    const auto entry = found.entryByName.find(foldedName(name));
+    return entry == found.entryByName.end() ? nullptr : &found.entries[entry->second].value;
 }
 
 bool RegistryFile::createKey(const RegistryKeyPath& path) {
@@ -318,48 +418,70 @@ bool RegistryFile::createKey(const RegistryKeyPath& path) {
 }
 
 bool RegistryFile::setValue(const RegistryKeyPath& path, const RegistryValue& value) {
-    const bool keyIsNew = findSection(path) == nullptr;
-    Section& section = sectionFor(path);
-    const auto found = std::find_if(
-        section.values.begin(), section.values.end(),
-        [&](const RegistryValue& stored) { return sameName(stored.name, value.name); });
-    if (found == section.values.end()) {
-        section.values.push_back(value);
+    const bool keyIsNew = !sectionByPath_.contains(foldedPath(path, path.size()));
+    RegistryValue stored = value;
+    if (format_ == RegistryFormat::Version5 && isTextType(stored.type) &&
+        !isValidUtf8(stored.data))
+        stored.data = eightBitToUtf8(stored.data);
+    return putValue(sectionFor(path), std::move(stored)) || keyIsNew;
+}
+
+bool RegistryFile::putValue(std::size_t index, RegistryValue value) {
+    Section& section = sections_[index];
+    std::string folded = foldedName(value.name);
+    const auto found = section.entryByName.find(folded);
+    if (found == section.entryByName.end()) {
+        section.entryByName.emplace(std::move(folded), section.entries.size());
+        section.entries.push_back({std::move(value), true});
         return true;
     }
-    if (found->type == value.type && found->data == value.data) return keyIsNew;
-    found->type = value.type;
-    found->data = value.data;
+    RegistryValue& stored = section.entries[found->second].value;
+    if (stored.type == value.type && stored.data == value.data) return false;
+    stored.type = value.type;
+    stored.data = std::move(value.data);
     return true;
 }
 
-RegistryFile::Section* RegistryFile::findSection(const RegistryKeyPath& path) {
-    const auto found =
-        std::find_if(sections_.begin(), sections_.end(), [&](const Section& section) {
-            return section.path.size() == path.size() &&
-                   commonLength(path, section.path) == path.size();
-        });
-    return found == sections_.end() ? nullptr : &*found;
+void RegistryFile::removeValue(std::size_t index, std::string_view name) {
+    Section& section = sections_[index];
+    const auto found = section.entryByName.find(foldedName(name));
+    if (found == section.entryByName.end()) return;
+    section.entries[found->second].live = false;
+    section.entryByName.erase(found);
 }
 
-const RegistryFile::Section* RegistryFile::findSection(const RegistryKeyPath& path) const {
-    return const_cast<RegistryFile*>(this)->findSection(path);
-}
-
-RegistryFile::Section& RegistryFile::sectionFor(const RegistryKeyPath& path) {
-    if (Section* existing = findSection(path)) return *existing;
-    RegistryKeyPath spelled = path;
-    std::vector<bool> adopted(path.size(), false);
-    for (const Section& section : sections_) {
-        const std::size_t common = commonLength(path, section.path);
-        for (std::size_t i = 0; i < common; ++i) {
-            if (adopted[i]) continue;
-            spelled[i] = section.path[i];
-            adopted[i] = true;
+void RegistryFile::removeKey(const RegistryKeyPath& path) {
+    if (!hasKey(path)) return;
+    const std::string folded = foldedPath(path, path.size());
+    for (Section& section : sections_) {
+        if (!section.live || section.path.size() < path.size()) continue;
+        const std::string sectionKey = foldedPath(section.path, section.path.size());
+        const bool under = sectionKey == folded || (sectionKey.starts_with(folded) &&
+                                                    sectionKey[folded.size()] == '\\');
+        if (!under) continue;
+        section.live = false;
+        sectionByPath_.erase(sectionKey);
+        for (std::size_t length = 1; length <= section.path.size(); ++length) {
+            const auto node = keys_.find(foldedPath(section.path, length));
+            if (node != keys_.end() && --node->second.sections == 0) keys_.erase(node);
         }
     }
-    sections_.push_back({std::move(spelled), {}});
-    return sections_.back();
+}
+
+std::size_t RegistryFile::sectionFor(const RegistryKeyPath& path) {
+    std::string folded = foldedPath(path, path.size());
+    if (const auto found = sectionByPath_.find(folded); found != sectionByPath_.end())
+        return found->second;
+    RegistryKeyPath spelled = path;
+    for (std::size_t length = 1; length <= path.size(); ++length) {
+        KeyNode& node = keys_[foldedPath(path, length)];
+        if (node.sections == 0) node.spelling = path[length - 1];
+        spelled[length - 1] = node.spelling;
+        ++node.sections;
+    }
+    sectionByPath_.emplace(std::move(folded), sections_.size());
+    sections_.push_back({std::move(spelled), {}, {}, true});
+    return sections_.size() - 1;
 }
 
 }  // namespace platform
