@@ -20,38 +20,40 @@ constexpr std::size_t HexLineWidth = 77;
 
 // Names compare as the registry compares them, without regard to case; the folded form
 // is made once per name and used as the index key.
-std::string foldedName(std::string_view name) {
+void foldInto(std::string& folded, std::string_view name) {
     if (isAscii(name)) {
-        std::string folded(name);
+        folded.assign(name);
         for (char& c : folded)
             if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-        return folded;
+        return;
     }
-    return QString::fromUtf8(name.data(), qsizetype(name.size()))
-        .toCaseFolded()
-        .toUtf8()
-        .toStdString();
+    folded = QString::fromUtf8(name.data(), qsizetype(name.size()))
+                 .toCaseFolded()
+                 .toUtf8()
+                 .toStdString();
 }
 
-// Path parts hold no backslash, so the joined folded parts name one key.
-std::string foldedPath(const RegistryKeyPath& path, std::size_t length) {
-    std::string key;
-    for (std::size_t i = 0; i < length; ++i) {
-        if (i != 0) key += '\\';
-        key += foldedName(path[i]);
-    }
-    return key;
+std::string foldedName(std::string_view name) {
+    std::string folded;
+    foldInto(folded, name);
+    return folded;
 }
 
 bool isTextType(std::uint32_t type) {
     return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
 }
 
-std::string decodeText(std::string_view bytes) {
-    if (bytes.starts_with(Utf16LeByteOrderMark))
-        return utf16LeToUtf8(bytes.substr(Utf16LeByteOrderMark.size()));
+// The file as UTF-8 text: a view of the bytes where they are UTF-8 already, else the
+// decoded copy.
+std::string_view decodeText(std::string_view bytes, std::string& decoded) {
+    if (bytes.starts_with(Utf16LeByteOrderMark)) {
+        decoded = utf16LeToUtf8(bytes.substr(Utf16LeByteOrderMark.size()));
+        return decoded;
+    }
     if (bytes.starts_with(Utf8ByteOrderMark)) bytes.remove_prefix(Utf8ByteOrderMark.size());
-    return eightBitToUtf8(bytes);
+    if (isValidUtf8(bytes)) return bytes;
+    decoded = eightBitToUtf8(bytes);
+    return decoded;
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -112,6 +114,14 @@ std::optional<std::uint32_t> parseHexNumber(std::string_view text) {
 // Takes a quoted text off the front of the input.
 std::optional<std::string> takeQuoted(std::string_view& input) {
     if (input.empty() || input.front() != '"') return std::nullopt;
+    // Most texts hold no escape at all.
+    const std::size_t close = input.find('"', 1);
+    if (close != std::string_view::npos &&
+        input.substr(1, close - 1).find('\\') == std::string_view::npos) {
+        std::string result(input.substr(1, close - 1));
+        input.remove_prefix(close + 1);
+        return result;
+    }
     std::string result;
     for (std::size_t i = 1; i < input.size(); ++i) {
         const char c = input[i];
@@ -210,16 +220,20 @@ std::optional<ParsedData> parseData(std::string_view text, RegistryFormat format
     return parsed;
 }
 
-std::optional<RegistryKeyPath> parseKeyPath(std::string_view text) {
-    RegistryKeyPath path;
+// Into a path used again for every key line, so its strings keep their storage.
+bool parseKeyPath(std::string_view text, RegistryKeyPath& path) {
+    std::size_t count = 0;
     while (true) {
         const std::size_t end = text.find('\\');
         const std::string_view part = text.substr(0, end);
-        if (part.empty()) return std::nullopt;
-        path.emplace_back(part);
-        if (end == std::string_view::npos) return path;
+        if (part.empty()) return false;
+        if (count == path.size()) path.emplace_back();
+        path[count++].assign(part);
+        if (end == std::string_view::npos) break;
         text.remove_prefix(end + 1);
     }
+    path.resize(count);
+    return true;
 }
 
 std::string quoted(std::string_view text) {
@@ -301,7 +315,8 @@ std::string withCrLf(std::string_view text) {
 }  // namespace
 
 std::optional<RegistryFile> RegistryFile::parse(std::string_view bytes) {
-    const std::string text = decodeText(bytes);
+    std::string decoded;
+    const std::string_view text = decodeText(bytes, decoded);
     LineReader lines(text);
     std::string_view line;
     if (!lines.next(line)) return std::nullopt;
@@ -317,21 +332,22 @@ std::optional<RegistryFile> RegistryFile::parse(std::string_view bytes) {
     // Values belong to no section before the first key line and after a bad or removing one.
     constexpr std::size_t NoSection = std::size_t(-1);
     std::size_t current = NoSection;
+    RegistryKeyPath path;
     while (lines.next(line)) {
         const std::size_t number = lines.number();
         if (trimLeadingBlanks(line).empty()) continue;
         if (line.starts_with('[')) {
             current = NoSection;
             const bool removal = line.starts_with("[-");
-            std::optional<RegistryKeyPath> path;
-            if (line.ends_with(']'))
-                path = parseKeyPath(line.substr(removal ? 2 : 1, line.size() - (removal ? 3 : 2)));
-            if (!path)
+            const bool parsed =
+                line.ends_with(']') &&
+                parseKeyPath(line.substr(removal ? 2 : 1, line.size() - (removal ? 3 : 2)), path);
+            if (!parsed)
                 file.droppedLines_.push_back(number);
             else if (removal)
-                file.removeKey(*path);
+                file.removeKey(path);
             else
-                current = file.sectionFor(*path);
+                current = file.sectionFor(path);
             continue;
         }
 
@@ -398,17 +414,28 @@ bool RegistryFile::isWritableName(std::string_view name) {
            isValidUtf8(name);
 }
 
-bool RegistryFile::hasKey(const RegistryKeyPath& path) const {
-    return keys_.contains(foldedPath(path, path.size()));
+bool RegistryFile::hasKey(const RegistryKeyPath& path) const { return findNode(path) != None; }
+
+std::size_t RegistryFile::findNode(const RegistryKeyPath& path) const {
+    std::size_t node = 0;
+    std::string folded;
+    for (const std::string& part : path) {
+        const auto& children = nodes_[node].children;
+        foldInto(folded, part);
+        const auto found = children.find(folded);
+        if (found == children.end()) return None;
+        node = found->second;
+    }
+    return node;
 }
 
 const RegistryValue* RegistryFile::findValue(const RegistryKeyPath& path,
                                              std::string_view name) const {
-    const auto section = sectionByPath_.find(foldedPath(path, path.size()));
-    if (section == sectionByPath_.end()) return nullptr;
-    const Section& found = sections_[section->second];
-    const auto entry = found.entryByName.find(foldedName(name));
-    return entry == found.entryByName.end() ? nullptr : &found.entries[entry->second].value;
+    const std::size_t node = findNode(path);
+    if (node == None || nodes_[node].section == None) return nullptr;
+    const Section& section = sections_[nodes_[node].section];
+    const std::size_t entry = findEntry(section, foldedName(name));
+    return entry == None ? nullptr : &section.entries[entry].value;
 }
 
 bool RegistryFile::createKey(const RegistryKeyPath& path) {
@@ -418,7 +445,8 @@ bool RegistryFile::createKey(const RegistryKeyPath& path) {
 }
 
 bool RegistryFile::setValue(const RegistryKeyPath& path, const RegistryValue& value) {
-    const bool keyIsNew = !sectionByPath_.contains(foldedPath(path, path.size()));
+    const std::size_t node = findNode(path);
+    const bool keyIsNew = node == None || nodes_[node].section == None;
     RegistryValue stored = value;
     if (format_ == RegistryFormat::Version5 && isTextType(stored.type) &&
         !isValidUtf8(stored.data))
@@ -426,16 +454,29 @@ bool RegistryFile::setValue(const RegistryKeyPath& path, const RegistryValue& va
     return putValue(sectionFor(path), std::move(stored)) || keyIsNew;
 }
 
+std::size_t RegistryFile::findEntry(const Section& section, const std::string& folded) {
+    if (!section.entryByName.empty() || section.entries.size() > 8) {
+        const auto found = section.entryByName.find(folded);
+        return found == section.entryByName.end() ? None : found->second;
+    }
+    for (std::size_t i = 0; i < section.entries.size(); ++i)
+        if (section.entries[i].live && section.entries[i].folded == folded) return i;
+    return None;
+}
+
 bool RegistryFile::putValue(std::size_t index, RegistryValue value) {
     Section& section = sections_[index];
     std::string folded = foldedName(value.name);
-    const auto found = section.entryByName.find(folded);
-    if (found == section.entryByName.end()) {
-        section.entryByName.emplace(std::move(folded), section.entries.size());
-        section.entries.push_back({std::move(value), true});
+    const std::size_t found = findEntry(section, folded);
+    if (found == None) {
+        if (section.entryByName.empty() && section.entries.size() == 8)
+            for (std::size_t i = 0; i < section.entries.size(); ++i)
+                if (section.entries[i].live) section.entryByName.emplace(section.entries[i].folded, i);
+        if (section.entries.size() >= 8) section.entryByName.emplace(folded, section.entries.size());
+        section.entries.push_back({std::move(value), std::move(folded), true});
         return true;
     }
-    RegistryValue& stored = section.entries[found->second].value;
+    RegistryValue& stored = section.entries[found].value;
     if (stored.type == value.type && stored.data == value.data) return false;
     stored.type = value.type;
     stored.data = std::move(value.data);
@@ -444,44 +485,55 @@ bool RegistryFile::putValue(std::size_t index, RegistryValue value) {
 
 void RegistryFile::removeValue(std::size_t index, std::string_view name) {
     Section& section = sections_[index];
-    const auto found = section.entryByName.find(foldedName(name));
-    if (found == section.entryByName.end()) return;
-    section.entries[found->second].live = false;
-    section.entryByName.erase(found);
+    const std::size_t found = findEntry(section, foldedName(name));
+    if (found == None) return;
+    section.entries[found].live = false;
+    section.entryByName.erase(section.entries[found].folded);
 }
 
 void RegistryFile::removeKey(const RegistryKeyPath& path) {
-    if (!hasKey(path)) return;
-    const std::string folded = foldedPath(path, path.size());
-    for (Section& section : sections_) {
-        if (!section.live || section.path.size() < path.size()) continue;
-        const std::string sectionKey = foldedPath(section.path, section.path.size());
-        const bool under = sectionKey == folded || (sectionKey.starts_with(folded) &&
-                                                    sectionKey[folded.size()] == '\\');
-        if (!under) continue;
-        section.live = false;
-        sectionByPath_.erase(sectionKey);
-        for (std::size_t length = 1; length <= section.path.size(); ++length) {
-            const auto node = keys_.find(foldedPath(section.path, length));
-            if (node != keys_.end() && --node->second.sections == 0) keys_.erase(node);
-        }
+    std::size_t node = findNode(path);
+    if (node == None) return;
+    removeSections(node);
+    // Keys above that are left with no section at or below them go too.
+    while (node != 0 && nodes_[node].section == None && nodes_[node].children.empty()) {
+        const std::size_t parent = nodes_[node].parent;
+        nodes_[parent].children.erase(foldedName(nodes_[node].spelling));
+        node = parent;
     }
 }
 
+void RegistryFile::removeSections(std::size_t node) {
+    KeyNode& key = nodes_[node];
+    if (key.section != None) sections_[key.section].live = false;
+    key.section = None;
+    for (const auto& [name, child] : key.children) removeSections(child);
+    nodes_[node].children.clear();
+}
+
 std::size_t RegistryFile::sectionFor(const RegistryKeyPath& path) {
-    std::string folded = foldedPath(path, path.size());
-    if (const auto found = sectionByPath_.find(folded); found != sectionByPath_.end())
-        return found->second;
-    RegistryKeyPath spelled = path;
-    for (std::size_t length = 1; length <= path.size(); ++length) {
-        KeyNode& node = keys_[foldedPath(path, length)];
-        if (node.sections == 0) node.spelling = path[length - 1];
-        spelled[length - 1] = node.spelling;
-        ++node.sections;
+    std::size_t node = 0;
+    RegistryKeyPath spelled;
+    spelled.reserve(path.size());
+    std::string folded;
+    for (const std::string& part : path) {
+        foldInto(folded, part);
+        const auto found = nodes_[node].children.find(folded);
+        if (found != nodes_[node].children.end()) {
+            node = found->second;
+        } else {
+            const std::size_t added = nodes_.size();
+            nodes_[node].children.emplace(folded, added);
+            nodes_.push_back({part, node, None, {}});
+            node = added;
+        }
+        spelled.push_back(nodes_[node].spelling);
     }
-    sectionByPath_.emplace(std::move(folded), sections_.size());
-    sections_.push_back({std::move(spelled), {}, {}, true});
-    return sections_.size() - 1;
+    if (nodes_[node].section == None) {
+        nodes_[node].section = sections_.size();
+        sections_.push_back({std::move(spelled), {}, {}, true});
+    }
+    return nodes_[node].section;
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,32 +72,42 @@ public:
     bool setValue(const RegistryKeyPath& path, const RegistryValue& value);
 
 private:
+    static constexpr std::size_t None = std::size_t(-1);
+
     struct Entry {
         RegistryValue value;
+        std::string folded;  // the name as compared
         bool live = true;
     };
     struct Section {
         RegistryKeyPath path;
         std::vector<Entry> entries;
-        std::unordered_map<std::string, std::size_t> entryByName;  // by folded name
+        // Built once a section holds many values; small ones are searched in order.
+        std::unordered_map<std::string, std::size_t> entryByName;
         bool live = true;
     };
-    // Every key that has a section at or below it, by its folded path.
+    // The keys as a tree, each by its folded name below its parent: a key exists while it
+    // has a node, and a node exists while it or a node below it has a section.
     struct KeyNode {
-        std::size_t sections = 0;
-        std::string spelling;  // the last part as first stored
+        std::string spelling;  // as first stored
+        std::size_t parent = None;
+        std::size_t section = None;
+        std::unordered_map<std::string, std::size_t> children;
     };
 
+    std::size_t findNode(const RegistryKeyPath& path) const;
     std::size_t sectionFor(const RegistryKeyPath& path);
+    static std::size_t findEntry(const Section& section, const std::string& folded);
     bool putValue(std::size_t section, RegistryValue value);
     void removeValue(std::size_t section, std::string_view name);
     void removeKey(const RegistryKeyPath& path);
+    void removeSections(std::size_t node);
     std::string text() const;
 
     RegistryFormat format_ = RegistryFormat::Version5;
-    std::vector<Section> sections_;
-    std::unordered_map<std::string, std::size_t> sectionByPath_;
-    std::unordered_map<std::string, KeyNode> keys_;
+    // Deques: growing them moves nothing.
+    std::deque<Section> sections_;
+    std::deque<KeyNode> nodes_{KeyNode{}};  // the first holds the roots
     std::vector<std::size_t> droppedLines_;
 };
 
