@@ -43,19 +43,6 @@ bool isTextType(std::uint32_t type) {
     return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
 }
 
-// The file as UTF-8 text: a view of the bytes where they are UTF-8 already, else the
-// decoded copy.
-std::string_view decodeText(std::string_view bytes, std::string& decoded) {
-    if (bytes.starts_with(Utf16LeByteOrderMark)) {
-        decoded = utf16LeToUtf8(bytes.substr(Utf16LeByteOrderMark.size()));
-        return decoded;
-    }
-    if (bytes.starts_with(Utf8ByteOrderMark)) bytes.remove_prefix(Utf8ByteOrderMark.size());
-    if (isValidUtf8(bytes)) return bytes;
-    decoded = eightBitToUtf8(bytes);
-    return decoded;
-}
-
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view trimTrailingBlanks(std::string_view text) {
@@ -302,6 +289,32 @@ std::string joinPath(const RegistryKeyPath& path) {
     return joined;
 }
 
+// Takes a quoted text off the front without keeping it; false where takeQuoted fails.
+bool skipQuoted(std::string_view& input) {
+    if (input.empty() || input.front() != '"') return false;
+    for (std::size_t i = 1; i < input.size(); ++i) {
+        if (input[i] == '"') {
+            input.remove_prefix(i + 1);
+            return true;
+        }
+        if (input[i] == '\\') {
+            if (++i >= input.size() || std::string_view("\\\"nr0").find(input[i]) == std::string_view::npos)
+                return false;
+        }
+    }
+    return false;
+}
+
+// A hex value whose data goes on over the next line.
+bool continuesOnNextLine(std::string_view line) {
+    if (!line.ends_with('\\')) return false;
+    if (line.starts_with('@'))
+        line.remove_prefix(1);
+    else if (!skipQuoted(line))
+        return false;
+    return line.starts_with("=hex");
+}
+
 std::string withCrLf(std::string_view text) {
     std::string result;
     result.reserve(text.size() + text.size() / 16);
@@ -314,13 +327,24 @@ std::string withCrLf(std::string_view text) {
 
 }  // namespace
 
-std::optional<RegistryFile> RegistryFile::parse(std::string_view bytes) {
-    std::string decoded;
-    const std::string_view text = decodeText(bytes, decoded);
-    LineReader lines(text);
+std::optional<RegistryFile> RegistryFile::parse(std::string bytes) {
+    RegistryFile file;
+    std::size_t offset = 0;
+    if (std::string_view(bytes).starts_with(Utf16LeByteOrderMark)) {
+        bytes = utf16LeToUtf8(std::string_view(bytes).substr(Utf16LeByteOrderMark.size()));
+    } else {
+        if (std::string_view(bytes).starts_with(Utf8ByteOrderMark))
+            offset = Utf8ByteOrderMark.size();
+        if (!isValidUtf8(std::string_view(bytes).substr(offset))) {
+            bytes = eightBitToUtf8(std::string_view(bytes).substr(offset));
+            offset = 0;
+        }
+    }
+    file.source_ = std::make_shared<const std::string>(std::move(bytes));
+    const std::string_view source = *file.source_;
+    LineReader lines(source.substr(offset));
     std::string_view line;
     if (!lines.next(line)) return std::nullopt;
-    RegistryFile file;
     line = trimTrailingBlanks(line);
     if (line == Version5Header)
         file.format_ = RegistryFormat::Version5;
@@ -329,65 +353,126 @@ std::optional<RegistryFile> RegistryFile::parse(std::string_view bytes) {
     else
         return std::nullopt;
 
-    // Values belong to no section before the first key line and after a bad or removing one.
-    constexpr std::size_t NoSection = std::size_t(-1);
-    std::size_t current = NoSection;
+    // Only key lines are read now; a section's value lines are read when it is first used.
+    std::size_t current = None;
     RegistryKeyPath path;
+    // Exports list sub-keys after their parents, so a key line mostly repeats the path of
+    // the one before but for its last part: those parts are not looked up again.
+    RegistryKeyPath previousPath;
+    std::vector<std::size_t> trail;
     while (lines.next(line)) {
         const std::size_t number = lines.number();
         if (trimLeadingBlanks(line).empty()) continue;
         if (line.starts_with('[')) {
-            current = NoSection;
+            current = None;
             const bool removal = line.starts_with("[-");
             const bool parsed =
                 line.ends_with(']') &&
                 parseKeyPath(line.substr(removal ? 2 : 1, line.size() - (removal ? 3 : 2)), path);
             if (!parsed)
                 file.droppedLines_.push_back(number);
-            else if (removal)
+            if (!parsed || removal) previousPath.clear();
+            if (!parsed) continue;
+            if (removal) {
                 file.removeKey(path);
-            else
-                current = file.sectionFor(path);
+                continue;
+            }
+            std::size_t known = 0;
+            while (known < path.size() && known < previousPath.size() &&
+                   path[known] == previousPath[known])
+                ++known;
+            current = file.sectionFor(path, known, trail);
+            previousPath = path;
             continue;
         }
+        const std::size_t begin = std::size_t(line.data() - source.data());
+        std::size_t end = begin + line.size();
+        if (continuesOnNextLine(line)) {
+            std::string_view next;
+            while (line.ends_with('\\') && lines.next(next)) {
+                line = next;
+                end = std::size_t(next.data() - source.data()) + next.size();
+            }
+        }
+        if (current == None)
+            file.droppedLines_.push_back(number);
+        else
+            file.sections_[current].pending.push_back({begin, end, number});
+    }
+    return file;
+}
 
-        std::string_view rest = line;
+void RegistryFile::readPending(Section& section) const {
+    if (section.pending.empty()) return;
+    const std::string_view source = *source_;
+    for (const PendingLines& pending : section.pending) {
+        std::string_view rest = source.substr(pending.begin, pending.end - pending.begin);
+        std::string joined;
+        if (rest.find('\n') != std::string_view::npos) {
+            // Hex data going on over lines: each but the last ends in a backslash.
+            LineReader parts(rest);
+            std::string_view part;
+            parts.next(part);
+            joined = part;
+            while (parts.next(part)) {
+                joined.pop_back();
+                joined += trimLeadingBlanks(part);
+            }
+            rest = joined;
+        }
         std::string name;
-        bool nameRead = true;
         if (rest.starts_with('@')) {
             rest.remove_prefix(1);
         } else if (std::optional<std::string> quotedName = takeQuoted(rest)) {
             name = std::move(*quotedName);
         } else {
-            nameRead = false;
+            droppedLines_.push_back(pending.number);
+            continue;
         }
-        // Hex data may go on over further lines, each but the last ending in a backslash.
-        std::string joined;
-        if (nameRead && rest.starts_with("=hex") && rest.ends_with('\\')) {
-            joined = rest;
-            std::string_view next;
-            while (joined.ends_with('\\') && lines.next(next)) {
-                joined.pop_back();
-                joined += trimLeadingBlanks(next);
-            }
-            rest = joined;
-        }
-        if (!nameRead || current == NoSection || !rest.starts_with('=')) {
-            file.droppedLines_.push_back(number);
+        if (!rest.starts_with('=')) {
+            droppedLines_.push_back(pending.number);
             continue;
         }
         rest.remove_prefix(1);
         if (rest == "-") {
-            file.removeValue(current, name);
+            removeEntry(section, name);
             continue;
         }
-        std::optional<ParsedData> parsed = parseData(rest, file.format_);
-        if (!parsed || !parsed->whole) file.droppedLines_.push_back(number);
+        std::optional<ParsedData> parsed = parseData(rest, format_);
+        if (!parsed || !parsed->whole) droppedLines_.push_back(pending.number);
         if (!parsed) continue;
         parsed->value.name = std::move(name);
-        file.putValue(current, std::move(parsed->value));
+        putEntry(section, std::move(parsed->value));
     }
-    return file;
+    section.pending.clear();
+    section.pending.shrink_to_fit();
+}
+
+void RegistryFile::readAllPending() const {
+    if (allRead_) return;
+    for (Section& section : sections_) readPending(section);
+    std::sort(droppedLines_.begin(), droppedLines_.end());
+    allRead_ = true;
+}
+
+RegistryFile::RegistryFile(const RegistryFile& other) { *this = other; }
+
+RegistryFile& RegistryFile::operator=(const RegistryFile& other) {
+    if (this == &other) return *this;
+    const std::lock_guard guard(*other.mutex_);
+    format_ = other.format_;
+    source_ = other.source_;
+    sections_ = other.sections_;
+    nodes_ = other.nodes_;
+    droppedLines_ = other.droppedLines_;
+    allRead_ = other.allRead_;
+    return *this;
+}
+
+const std::vector<std::size_t>& RegistryFile::droppedLines() const {
+    const std::lock_guard guard(*mutex_);
+    readAllPending();
+    return droppedLines_;
 }
 
 std::string RegistryFile::text() const {
@@ -395,7 +480,7 @@ std::string RegistryFile::text() const {
     text += "\n\n";
     for (const Section& section : sections_) {
         if (!section.live) continue;
-        text += '[' + joinPath(section.path) + "]\n";
+        text += '[' + joinPath(spelledPath(section.node)) + "]\n";
         for (const Entry& entry : section.entries)
             if (entry.live) text += valueLine(entry.value, format_) + '\n';
         text += '\n';
@@ -404,7 +489,12 @@ std::string RegistryFile::text() const {
 }
 
 std::string RegistryFile::bytes() const {
-    std::string plain = text();
+    std::string plain;
+    {
+        const std::lock_guard guard(*mutex_);
+        readAllPending();
+        plain = text();
+    }
     if (format_ == RegistryFormat::Regedit4 || isAscii(plain)) return plain;
     return std::string(Utf16LeByteOrderMark) + utf8ToUtf16Le(withCrLf(plain));
 }
@@ -433,7 +523,9 @@ const RegistryValue* RegistryFile::findValue(const RegistryKeyPath& path,
                                              std::string_view name) const {
     const std::size_t node = findNode(path);
     if (node == None || nodes_[node].section == None) return nullptr;
-    const Section& section = sections_[nodes_[node].section];
+    const std::lock_guard guard(*mutex_);
+    Section& section = sections_[nodes_[node].section];
+    readPending(section);
     const std::size_t entry = findEntry(section, foldedName(name));
     return entry == None ? nullptr : &section.entries[entry].value;
 }
@@ -451,7 +543,9 @@ bool RegistryFile::setValue(const RegistryKeyPath& path, const RegistryValue& va
     if (format_ == RegistryFormat::Version5 && isTextType(stored.type) &&
         !isValidUtf8(stored.data))
         stored.data = eightBitToUtf8(stored.data);
-    return putValue(sectionFor(path), std::move(stored)) || keyIsNew;
+    Section& section = sections_[sectionFor(path)];
+    readPending(section);
+    return putEntry(section, std::move(stored)) || keyIsNew;
 }
 
 std::size_t RegistryFile::findEntry(const Section& section, const std::string& folded) {
@@ -464,8 +558,7 @@ std::size_t RegistryFile::findEntry(const Section& section, const std::string& f
     return None;
 }
 
-bool RegistryFile::putValue(std::size_t index, RegistryValue value) {
-    Section& section = sections_[index];
+bool RegistryFile::putEntry(Section& section, RegistryValue value) {
     std::string folded = foldedName(value.name);
     const std::size_t found = findEntry(section, folded);
     if (found == None) {
@@ -483,8 +576,7 @@ bool RegistryFile::putValue(std::size_t index, RegistryValue value) {
     return true;
 }
 
-void RegistryFile::removeValue(std::size_t index, std::string_view name) {
-    Section& section = sections_[index];
+void RegistryFile::removeEntry(Section& section, std::string_view name) {
     const std::size_t found = findEntry(section, foldedName(name));
     if (found == None) return;
     section.entries[found].live = false;
@@ -505,35 +597,51 @@ void RegistryFile::removeKey(const RegistryKeyPath& path) {
 
 void RegistryFile::removeSections(std::size_t node) {
     KeyNode& key = nodes_[node];
-    if (key.section != None) sections_[key.section].live = false;
+    if (key.section != None) {
+        // Its lines are read all the same: a line not understood is noted even there.
+        readPending(sections_[key.section]);
+        sections_[key.section].live = false;
+    }
     key.section = None;
     for (const auto& [name, child] : key.children) removeSections(child);
     nodes_[node].children.clear();
 }
 
 std::size_t RegistryFile::sectionFor(const RegistryKeyPath& path) {
-    std::size_t node = 0;
-    RegistryKeyPath spelled;
-    spelled.reserve(path.size());
+    std::vector<std::size_t> trail;
+    return sectionFor(path, 0, trail);
+}
+
+std::size_t RegistryFile::sectionFor(const RegistryKeyPath& path, std::size_t known,
+                                     std::vector<std::size_t>& trail) {
+    trail.resize(path.size());
+    std::size_t node = known == 0 ? 0 : trail[known - 1];
     std::string folded;
-    for (const std::string& part : path) {
-        foldInto(folded, part);
+    for (std::size_t i = known; i < path.size(); ++i) {
+        foldInto(folded, path[i]);
         const auto found = nodes_[node].children.find(folded);
         if (found != nodes_[node].children.end()) {
             node = found->second;
         } else {
             const std::size_t added = nodes_.size();
             nodes_[node].children.emplace(folded, added);
-            nodes_.push_back({part, node, None, {}});
+            nodes_.push_back({path[i], node, None, {}});
             node = added;
         }
-        spelled.push_back(nodes_[node].spelling);
+        trail[i] = node;
     }
     if (nodes_[node].section == None) {
         nodes_[node].section = sections_.size();
-        sections_.push_back({std::move(spelled), {}, {}, true});
+        sections_.push_back({node, {}, {}, {}, true});
     }
     return nodes_[node].section;
+}
+
+RegistryKeyPath RegistryFile::spelledPath(std::size_t node) const {
+    RegistryKeyPath path;
+    for (; node != 0; node = nodes_[node].parent) path.push_back(nodes_[node].spelling);
+    std::reverse(path.begin(), path.end());
+    return path;
 }
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,14 +52,20 @@ enum class RegistryFormat { Version5, Regedit4 };
 class RegistryFile {
 public:
     // Empty when the bytes are not a store at all (no header).
-    static std::optional<RegistryFile> parse(std::string_view bytes);
+    static std::optional<RegistryFile> parse(std::string bytes);
+
+    RegistryFile() = default;
+    RegistryFile(const RegistryFile& other);
+    RegistryFile& operator=(const RegistryFile& other);
+    RegistryFile(RegistryFile&&) = default;
+    RegistryFile& operator=(RegistryFile&&) = default;
 
     std::string bytes() const;
     RegistryFormat format() const { return format_; }
 
     // The numbers (from 1) of the lines that parse left out; the store would lose them
     // when written.
-    const std::vector<std::size_t>& droppedLines() const { return droppedLines_; }
+    const std::vector<std::size_t>& droppedLines() const;
 
     // Whether the file can hold the name: UTF-8, no NUL and no line break.
     static bool isWritableName(std::string_view name);
@@ -79,9 +87,16 @@ private:
         std::string folded;  // the name as compared
         bool live = true;
     };
+    // Value lines of a section not read yet: offsets into the source, the first line's number.
+    struct PendingLines {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        std::size_t number = 0;
+    };
     struct Section {
-        RegistryKeyPath path;
+        std::size_t node = None;  // its key
         std::vector<Entry> entries;
+        std::vector<PendingLines> pending;
         // Built once a section holds many values; small ones are searched in order.
         std::unordered_map<std::string, std::size_t> entryByName;
         bool live = true;
@@ -97,18 +112,29 @@ private:
 
     std::size_t findNode(const RegistryKeyPath& path) const;
     std::size_t sectionFor(const RegistryKeyPath& path);
+    // Takes the nodes of the first `known` parts from the trail of the previous call.
+    std::size_t sectionFor(const RegistryKeyPath& path, std::size_t known,
+                           std::vector<std::size_t>& trail);
+    RegistryKeyPath spelledPath(std::size_t node) const;
     static std::size_t findEntry(const Section& section, const std::string& folded);
-    bool putValue(std::size_t section, RegistryValue value);
-    void removeValue(std::size_t section, std::string_view name);
+    static bool putEntry(Section& section, RegistryValue value);
+    static void removeEntry(Section& section, std::string_view name);
+    // Both under the mutex where the file is shared.
+    void readPending(Section& section) const;
+    void readAllPending() const;
     void removeKey(const RegistryKeyPath& path);
     void removeSections(std::size_t node);
     std::string text() const;
 
     RegistryFormat format_ = RegistryFormat::Version5;
+    std::shared_ptr<const std::string> source_;  // the file's text that pending lines are in
+    // Parsed files are shared between readers, who read pending lines under the mutex.
     // Deques: growing them moves nothing.
-    std::deque<Section> sections_;
+    mutable std::deque<Section> sections_;
     std::deque<KeyNode> nodes_{KeyNode{}};  // the first holds the roots
-    std::vector<std::size_t> droppedLines_;
+    mutable std::vector<std::size_t> droppedLines_;
+    mutable bool allRead_ = false;
+    std::shared_ptr<std::mutex> mutex_ = std::make_shared<std::mutex>();
 };
 
 }  // namespace platform

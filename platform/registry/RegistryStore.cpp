@@ -183,7 +183,8 @@ Contents load(const std::string& path, bool useParsed) {
     if (contents.bytes.empty()) {
         contents.file = emptyFile();
         contents.outcome = Outcome::Missing;
-    } else if (std::optional<RegistryFile> parsed = RegistryFile::parse(contents.bytes)) {
+    } else if (std::optional<RegistryFile> parsed = RegistryFile::parse(
+                   useParsed ? std::exchange(contents.bytes, std::string()) : contents.bytes)) {
         contents.file = std::make_shared<const RegistryFile>(std::move(*parsed));
         contents.outcome = Outcome::Parsed;
     } else {
@@ -370,12 +371,12 @@ std::int32_t RegistryStore::update(const std::function<bool(RegistryFile&)>& cha
     Contents contents = load(path, true);
     // A store that exists but cannot be read is left alone rather than replaced.
     if (contents.outcome == Outcome::Failed) return resultFromErrno(contents.error);
-    RegistryFile file = contents.file ? *contents.file : RegistryFile();
-    if (!change(file)) return ERROR_SUCCESS;
-
     // Whatever the reading left out survives in a copy of the original.
     const bool keepOriginal = contents.outcome == Outcome::Unparseable ||
                               (contents.file && !contents.file->droppedLines().empty());
+    RegistryFile file = contents.file ? *contents.file : RegistryFile();
+    if (!change(file)) return ERROR_SUCCESS;
+
     if (keepOriginal) {
         if (contents.bytes.empty()) contents = load(path, false);
         if (contents.outcome == Outcome::Failed) return resultFromErrno(contents.error);
