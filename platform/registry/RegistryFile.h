@@ -48,7 +48,9 @@ enum class RegistryFormat { Version5, Regedit4 };
 // Only a name beyond ASCII makes the text non-ASCII; then a Version 5.00 file is written
 // as the standard editor writes it, UTF-16LE with a byte-order mark and CRLF.
 //
-// A key exists when it or one of its sub-keys has a section.
+// A key exists when it or one of its sub-keys has a section. Parsing reads the key lines
+// only; a section's value lines are read when the section is first used, and all of them
+// when the file is written or asked which lines it left out.
 class RegistryFile {
 public:
     // Empty when the bytes are not a store at all (no header).
