@@ -3,8 +3,10 @@
 #include "app/frmScreenCapture.h"
 #include "platform/core/EventPump.h"
 #include "platform/grab/ScreenGrabber.h"
+#include "platform/toolkit/Clipboard.h"
 
 int main(int argc, char** argv) {
+    if (const auto served = platform::Clipboard::serveIfAsked(argc, argv)) return *served;
     platform::chooseEventDispatcher();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morrowick"));
@@ -12,5 +14,7 @@ int main(int argc, char** argv) {
     app::frmScreenCapture window(*grabber);
     window.Load();
     window.Show();
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    platform::Clipboard::keepAfterExit();
+    return exitCode;
 }
