@@ -9,6 +9,8 @@ packages=(
   libxcb1-dev libxcb-shm0-dev
   libgtest-dev libbenchmark-dev
   xvfb
+  # The tests of the clipboard, picture files and printing talk to real programs.
+  xclip imagemagick cups cups-client printer-driver-cups-pdf poppler-utils
 )
 
 missing=()

@@ -20,8 +20,6 @@ void PrintForm(QWidget& form) {
 
     QPrinter printer(destination, QPrinter::HighResolution);
     printer.setDocName(form.windowTitle());
-    printer.setPageOrientation(page.width() > page.height() ? QPageLayout::Landscape
-                                                            : QPageLayout::Portrait);
     QPainter painter;
     if (!painter.begin(&printer)) throw PlatformError("Cannot start the print job");
     const QRect area = painter.viewport();
