@@ -96,9 +96,11 @@ std::optional<qint64> keepAfterExit() {
 
 std::optional<int> serveIfAsked(int argc, char** argv) {
     if (argc != 2 || std::strcmp(argv[1], kServeArgument) != 0) return std::nullopt;
-    // Outlive the terminal and the session of the program that started us.
+    // Outlive the terminal and the session of the program that started us, and keep no
+    // folder busy that the user may want to unmount.
     setsid();
     signal(SIGHUP, SIG_IGN);
+    if (chdir("/") != 0) return 1;
     QGuiApplication application(argc, argv);
     QFile input;
     if (!input.open(STDIN_FILENO, QIODevice::ReadOnly)) return 1;
