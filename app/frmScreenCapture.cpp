@@ -7,7 +7,9 @@
 #include <QPalette>
 
 #include "about/frmAbout.h"
+#include "app/DesktopToggles.h"
 #include "app/ToolbarDispatch.h"
+#include "app/WindowPlacement.h"
 #include "platform/Platform.h"
 #include "settings/Settings.h"
 
@@ -51,6 +53,8 @@ frmScreenCapture::frmScreenCapture(platform::ScreenGrabber& grabber, QWidget* pa
            platform::twipsToPixelsY(5175) + menuBar()->sizeHint().height());
     createToolbar();
     createViewer();
+    // The session ending quits the application without closing its windows.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, eventHandler([this] { QueryUnload(); }));
 }
 
 frmScreenCapture::~frmScreenCapture() = default;
@@ -117,6 +121,8 @@ void frmScreenCapture::createMenus() {
     connect(mnuSave, &QAction::triggered, this, eventHandler([this] { mnuSave_Click(); }));
     connect(mnuCopy, &QAction::triggered, this, eventHandler([this] { mnuCopy_Click(); }));
     connect(mnuPrint, &QAction::triggered, this, eventHandler([this] { mnuPrint_Click(); }));
+    connect(mnuNewWindow, &QAction::triggered, this,
+            eventHandler([this] { mnuNewWindow_Click(); }));
 }
 
 void frmScreenCapture::createViewer() {
@@ -199,7 +205,7 @@ void frmScreenCapture::Load() {
     InstanceNumber = settings::toLong(
         ReadSetting(kSettingsRoot, instanceKey(), kFormCaption, kFormCaptionDefault),
         kFormCaptionDefault);
-    setCaption(QStringLiteral("Glenvarro (%1)").arg(InstanceNumber));
+    setCaption(InstanceCaption(InstanceNumber));
 }
 
 void frmScreenCapture::Toolbar1_ButtonClick(platform::ToolbarButton& button) {
@@ -213,6 +219,8 @@ void frmScreenCapture::runToolbarCommand(const QString& key) {
     switch (commandForKey(key)) {
         case ToolbarCommand::Exit: mnuExit_Click(); break;
         case ToolbarCommand::CaptureFullScreen: mnuFullScreen_Click(); break;
+        case ToolbarCommand::HideDesktop: HideDesktopIconsAndTaskbar(); break;
+        case ToolbarCommand::ShowDesktop: ShowDesktopIconsAndTaskbar(); break;
         case ToolbarCommand::About: mnuAbout_Click(); break;
         case ToolbarCommand::Open: mnuOpen_Click(); break;
         case ToolbarCommand::SaveAs: mnuSave_Click(); break;

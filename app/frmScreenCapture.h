@@ -44,6 +44,12 @@ public:
     void mnuSave_Click();
     void mnuCopy_Click();
     void mnuPrint_Click();
+    void mnuNewWindow_Click();
+
+    // The close logic, run once whatever closes the window: hands instance number 1 to
+    // the next copy, stores the placement when the window is in the normal state, and
+    // puts the desktop icons and panels back.
+    void QueryUnload();
 
     void Toolbar1_ButtonClick(platform::ToolbarButton& button);
 
@@ -79,6 +85,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createImageList();
@@ -94,6 +101,7 @@ private:
     std::unique_ptr<output::HandOnCommands> m_handOnCommands;
     capture::Capture m_capture;
     platform::ScreenGrabber& m_grabber;
+    bool m_closeLogicRan = false;
 };
 
 }  // namespace app

@@ -59,7 +59,9 @@ void SetData(const PictureObject& picture) {
 }
 
 std::optional<qint64> keepAfterExit() {
-    if (!qGuiApp) return std::nullopt;
+    // Only X11 ties the clipboard to its owner's life in a way we can hand over: elsewhere
+    // (Wayland) a process without a focused window cannot take the clipboard at all.
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return std::nullopt;
     QClipboard& board = clipboard();
     const auto* data = qobject_cast<const PictureMimeData*>(board.mimeData(QClipboard::Clipboard));
     if (!data || !board.ownsClipboard()) return std::nullopt;
