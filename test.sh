@@ -24,3 +24,7 @@ export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 # One test at a time: capture tests grab the whole screen, so no other window may appear.
 ctest --test-dir "$BUILD_DIR" --output-on-failure "$@"
+# Capture and placement once more under real window managers.
+source scripts/window-manager.sh
+under_each_window_manager ctest --test-dir "$BUILD_DIR" --output-on-failure \
+  -R 'CaptureCommand|WindowPlacement' "$@"

@@ -1,0 +1,227 @@
+#include "platform/x11/X11WindowFrame.h"
+
+#include <poll.h>
+#include <xcb/damage.h>
+
+#include <QGuiApplication>
+#include <QRegion>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "platform/core/PlatformError.h"
+#include "platform/x11/XcbConnection.h"
+#include "platform/x11/XcbReply.h"
+
+namespace platform::x11 {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a hide may take to reach the screen, and a frame estimate to arrive.
+constexpr auto kHideBound = std::chrono::milliseconds(500);
+constexpr auto kEstimateBound = std::chrono::milliseconds(200);
+
+xcb_atom_t internAtom(xcb_connection_t* x, const std::string& name) {
+    xcb_generic_error_t* error = nullptr;
+    const auto reply = requireReply(
+        xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, quint16(name.size()), name.c_str()), &error),
+        &error, "InternAtom");
+    return reply->atom;
+}
+
+int screenNumberOf(const XcbConnection& connection) {
+    int number = 0;
+    for (auto it = xcb_setup_roots_iterator(connection.setup()); it.rem; xcb_screen_next(&it), ++number) {
+        if (it.data->root == connection.screen().root) return number;
+    }
+    return 0;
+}
+
+// The event's kind, whether the server or another client sent it.
+int eventType(const xcb_generic_event_t* event) { return event->response_type & 0x7f; }
+
+}  // namespace
+
+X11WindowFrame* X11WindowFrame::instance() {
+    static const std::unique_ptr<X11WindowFrame> frame = []() -> std::unique_ptr<X11WindowFrame> {
+        std::shared_ptr<XcbConnection> qt = XcbConnection::ofQt();
+        if (!qt) return nullptr;
+        std::shared_ptr<XcbConnection> own;
+        try {
+            own = XcbConnection::open(qgetenv("DISPLAY"));
+        } catch (const PlatformError&) {
+            // Then a hide waits only until the server has handled it.
+        }
+        return std::make_unique<X11WindowFrame>(std::move(qt), std::move(own));
+    }();
+    return frame.get();
+}
+
+X11WindowFrame::X11WindowFrame(std::shared_ptr<XcbConnection> qtConnection,
+                               std::shared_ptr<XcbConnection> ownConnection)
+    : m_qt(std::move(qtConnection)), m_own(std::move(ownConnection)) {
+    xcb_connection_t* x = m_qt->get();
+    m_frameExtents = internAtom(x, "_NET_FRAME_EXTENTS");
+    m_requestFrameExtents = internAtom(x, "_NET_REQUEST_FRAME_EXTENTS");
+    m_supportingWmCheck = internAtom(x, "_NET_SUPPORTING_WM_CHECK");
+    m_compositorSelection = internAtom(x, "_NET_WM_CM_S" + std::to_string(screenNumberOf(*m_qt)));
+    if (!m_own) return;
+    xcb_connection_t* own = m_own->get();
+    const xcb_query_extension_reply_t* damage = xcb_get_extension_data(own, &xcb_damage_id);
+    if (damage && damage->present) {
+        xcb_generic_error_t* error = nullptr;
+        const XcbReply<xcb_damage_query_version_reply_t> version(xcb_damage_query_version_reply(
+            own, xcb_damage_query_version(own, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
+            &error));
+        const XcbReply<xcb_generic_error_t> ownedError(error);
+        if (version) m_damageEvents = damage->first_event;
+    }
+}
+
+X11WindowFrame::~X11WindowFrame() = default;
+
+std::optional<QMargins> X11WindowFrame::extents(WId client, bool askEstimate) {
+    const auto window = static_cast<xcb_window_t>(client);
+    if (auto known = readExtents(window)) return known;
+    if (!askEstimate || !windowManagerRuns()) return std::nullopt;
+
+    xcb_connection_t* x = m_qt->get();
+    const xcb_window_t root = m_qt->screen().root;
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = window;
+    request.type = m_requestFrameExtents;
+    xcb_send_event(x, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&request));
+    xcb_flush(x);
+    // The answer is a property change on a window Qt reads events of; asking again is cheaper
+    // than taking that event from Qt.
+    const auto deadline = Clock::now() + kEstimateBound;
+    while (Clock::now() < deadline) {
+        if (auto estimate = readExtents(window)) return estimate;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return std::nullopt;
+}
+
+std::optional<QMargins> X11WindowFrame::readExtents(xcb_window_t client) const {
+    xcb_connection_t* x = m_qt->get();
+    xcb_generic_error_t* error = nullptr;
+    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        x, xcb_get_property(x, 0, client, m_frameExtents, XCB_ATOM_CARDINAL, 0, 4), &error));
+    const XcbReply<xcb_generic_error_t> ownedError(error);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
+        return std::nullopt;
+    const auto* value = static_cast<const quint32*>(xcb_get_property_value(reply.get()));
+    // Left, right, top, bottom.
+    return QMargins(int(value[0]), int(value[2]), int(value[1]), int(value[3]));
+}
+
+bool X11WindowFrame::windowManagerRuns() const {
+    xcb_connection_t* x = m_qt->get();
+    xcb_generic_error_t* error = nullptr;
+    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        x, xcb_get_property(x, 0, m_qt->screen().root, m_supportingWmCheck, XCB_ATOM_WINDOW, 0, 1),
+        &error));
+    const XcbReply<xcb_generic_error_t> ownedError(error);
+    return reply && xcb_get_property_value_length(reply.get()) == 4;
+}
+
+bool X11WindowFrame::compositorRuns() const {
+    xcb_connection_t* own = m_own->get();
+    xcb_generic_error_t* error = nullptr;
+    const XcbReply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+        own, xcb_get_selection_owner(own, m_compositorSelection), &error));
+    const XcbReply<xcb_generic_error_t> ownedError(error);
+    return reply && reply->owner != XCB_NONE;
+}
+
+xcb_window_t X11WindowFrame::topLevelOf(xcb_window_t client) const {
+    // The window manager's frame is the client's ancestor that is a child of the root.
+    xcb_connection_t* own = m_own->get();
+    const xcb_window_t root = m_own->screen().root;
+    xcb_window_t window = client;
+    for (;;) {
+        xcb_generic_error_t* error = nullptr;
+        const auto tree = requireReply(xcb_query_tree_reply(own, xcb_query_tree(own, window), &error),
+                                       &error, "QueryTree");
+        if (tree->parent == root || tree->parent == XCB_NONE) return window;
+        window = tree->parent;
+    }
+}
+
+void X11WindowFrame::hideAndWait(WId client, const std::function<void()>& hide) {
+    if (!m_own) {
+        hide();
+        m_qt->sync();
+        return;
+    }
+    xcb_connection_t* own = m_own->get();
+    while (auto* stale = xcb_poll_for_event(own)) std::free(stale);
+
+    const xcb_window_t topLevel = topLevelOf(static_cast<xcb_window_t>(client));
+    const quint32 structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(own, topLevel, XCB_CW_EVENT_MASK, &structure);
+    // What the frame covers of the screen is what a compositor must paint again.
+    QRegion toRepaint;
+    xcb_damage_damage_t damage = XCB_NONE;
+    if (m_damageEvents >= 0 && compositorRuns()) {
+        xcb_generic_error_t* error = nullptr;
+        const XcbReply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(own, xcb_get_geometry(own, topLevel), &error));
+        const XcbReply<xcb_generic_error_t> ownedError(error);
+        const xcb_screen_t& screen = m_own->screen();
+        if (geometry) {
+            const int border = geometry->border_width;
+            toRepaint = QRect(geometry->x, geometry->y, geometry->width + 2 * border,
+                              geometry->height + 2 * border)
+                            .intersected(QRect(0, 0, screen.width_in_pixels, screen.height_in_pixels));
+        }
+        if (!toRepaint.isEmpty()) {
+            damage = xcb_generate_id(own);
+            xcb_damage_create(own, damage, screen.root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+        }
+    }
+    m_own->sync();  // watching before the hide is sent, so nothing is missed
+
+    hide();
+    xcb_flush(m_qt->get());
+
+    bool unmapped = false;
+    const auto deadline = Clock::now() + kHideBound;
+    while (!(unmapped && toRepaint.isEmpty())) {
+        xcb_generic_event_t* event = xcb_poll_for_event(own);
+        if (!event) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0 || xcb_connection_has_error(own)) break;
+            pollfd readable{xcb_get_file_descriptor(own), POLLIN, 0};
+            ::poll(&readable, 1, int(left.count()) + 1);
+            continue;
+        }
+        const int type = eventType(event);
+        if (type == XCB_UNMAP_NOTIFY &&
+            reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window == topLevel)
+            unmapped = true;
+        else if (type == XCB_DESTROY_NOTIFY &&
+                 reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window == topLevel)
+            unmapped = true;
+        else if (unmapped && damage != XCB_NONE && type == m_damageEvents + XCB_DAMAGE_NOTIFY) {
+            // Only what is painted after the unmap shows the screen without the frame.
+            const auto* notify = reinterpret_cast<xcb_damage_notify_event_t*>(event);
+            toRepaint -= QRect(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
+        }
+        std::free(event);
+    }
+
+    if (damage != XCB_NONE) xcb_damage_destroy(own, damage);
+    const quint32 none = XCB_EVENT_MASK_NO_EVENT;
+    xcb_change_window_attributes(own, topLevel, XCB_CW_EVENT_MASK, &none);
+    xcb_flush(own);
+}
+
+}  // namespace platform::x11

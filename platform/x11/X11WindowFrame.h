@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QMargins>
+#include <QWindow>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <xcb/xcb.h>
+
+namespace platform::x11 {
+
+class XcbConnection;
+
+// The window manager's frame around the program's top-level windows, read from the
+// frame-extents property, and the wait until a hidden window has left the screen.
+// Property reads go over Qt's connection, so they follow Qt's own requests in order; the
+// wait watches events on a connection of its own, as Qt's reader thread would take them
+// from Qt's.
+class X11WindowFrame {
+public:
+    // The one instance of this process; nullptr when Qt does not run on xcb.
+    static X11WindowFrame* instance();
+
+    std::optional<QMargins> extents(WId client, bool askEstimate);
+    void hideAndWait(WId client, const std::function<void()>& hide);
+
+    X11WindowFrame(std::shared_ptr<XcbConnection> qtConnection,
+                   std::shared_ptr<XcbConnection> ownConnection);
+    ~X11WindowFrame();
+
+private:
+    std::optional<QMargins> readExtents(xcb_window_t client) const;
+    bool windowManagerRuns() const;
+    bool compositorRuns() const;
+    xcb_window_t topLevelOf(xcb_window_t client) const;
+    void waitForUnmapAndRepaint(xcb_window_t topLevel, bool watchRepaint);
+
+    std::shared_ptr<XcbConnection> m_qt;
+    std::shared_ptr<XcbConnection> m_own;  // none when the display cannot be opened twice
+    xcb_atom_t m_frameExtents;
+    xcb_atom_t m_requestFrameExtents;
+    xcb_atom_t m_supportingWmCheck;
+    xcb_atom_t m_compositorSelection;
+    int m_damageEvents = -1;  // first event number of the Damage extension; -1 without it
+};
+
+}  // namespace platform::x11
