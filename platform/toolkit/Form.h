@@ -117,8 +117,9 @@ private:
 
     void placeFrame(const QRect& outer) {
         // Kept until the window manager has framed the window: its real frame may differ
-        // from the estimate the client area was sized by.
-        if (!m_framed) m_requestedFrame = outer;
+        // from the estimate the client area was sized by, and a manager may place a window
+        // that shows again by its own rules.
+        if (!m_framed || !this->isVisible()) m_requestedFrame = outer;
         this->setGeometry(outer.marginsRemoved(frame()));
     }
 

@@ -20,8 +20,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a hide may take to reach the screen, and a frame estimate to arrive.
-constexpr auto kHideBound = std::chrono::milliseconds(500);
+// How long a hide or a repaint may take to reach the screen, and a frame estimate to arrive.
+constexpr auto kScreenBound = std::chrono::milliseconds(500);
 constexpr auto kEstimateBound = std::chrono::milliseconds(200);
 
 xcb_atom_t internAtom(xcb_connection_t* x, const std::string& name) {
@@ -85,8 +85,11 @@ X11WindowFrame::~X11WindowFrame() = default;
 
 std::optional<QMargins> X11WindowFrame::extents(WId client, bool askEstimate) {
     const auto window = static_cast<xcb_window_t>(client);
+    // A shown window counts only once the manager has put it into its frame: until then
+    // the property may still hold what it said before the window was last hidden.
+    if (!askEstimate) return topLevelOf(*m_qt, window) != window ? readExtents(window) : std::nullopt;
     if (auto known = readExtents(window)) return known;
-    if (!askEstimate || !windowManagerRuns()) return std::nullopt;
+    if (!windowManagerRuns()) return std::nullopt;
 
     xcb_connection_t* x = m_qt->get();
     const xcb_window_t root = m_qt->screen().root;
@@ -141,10 +144,10 @@ bool X11WindowFrame::compositorRuns() const {
     return reply && reply->owner != XCB_NONE;
 }
 
-xcb_window_t X11WindowFrame::topLevelOf(xcb_window_t client) const {
+xcb_window_t X11WindowFrame::topLevelOf(const XcbConnection& connection, xcb_window_t client) {
     // The window manager's frame is the client's ancestor that is a child of the root.
-    xcb_connection_t* own = m_own->get();
-    const xcb_window_t root = m_own->screen().root;
+    xcb_connection_t* own = connection.get();
+    const xcb_window_t root = connection.screen().root;
     xcb_window_t window = client;
     for (;;) {
         xcb_generic_error_t* error = nullptr;
@@ -162,42 +165,62 @@ void X11WindowFrame::hideAndWait(WId client, const std::function<void()>& hide) 
         return;
     }
     xcb_connection_t* own = m_own->get();
-    while (auto* stale = xcb_poll_for_event(own)) std::free(stale);
-
-    const xcb_window_t topLevel = topLevelOf(static_cast<xcb_window_t>(client));
+    const xcb_window_t topLevel = topLevelOf(*m_own, static_cast<xcb_window_t>(client));
     const quint32 structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(own, topLevel, XCB_CW_EVENT_MASK, &structure);
     // What the frame covers of the screen is what a compositor must paint again.
-    QRegion toRepaint;
-    xcb_damage_damage_t damage = XCB_NONE;
-    if (m_damageEvents >= 0 && compositorRuns()) {
+    QRegion area;
+    if (compositorRuns()) {
         xcb_generic_error_t* error = nullptr;
         const XcbReply<xcb_get_geometry_reply_t> geometry(
             xcb_get_geometry_reply(own, xcb_get_geometry(own, topLevel), &error));
         const XcbReply<xcb_generic_error_t> ownedError(error);
-        const xcb_screen_t& screen = m_own->screen();
         if (geometry) {
             const int border = geometry->border_width;
-            toRepaint = QRect(geometry->x, geometry->y, geometry->width + 2 * border,
-                              geometry->height + 2 * border)
-                            .intersected(QRect(0, 0, screen.width_in_pixels, screen.height_in_pixels));
-        }
-        if (!toRepaint.isEmpty()) {
-            damage = xcb_generate_id(own);
-            xcb_damage_create(own, damage, screen.root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+            area = QRect(geometry->x, geometry->y, geometry->width + 2 * border,
+                         geometry->height + 2 * border);
         }
     }
-    m_own->sync();  // watching before the hide is sent, so nothing is missed
+    changeAndWait(hide, topLevel, area);
+    const quint32 none = XCB_EVENT_MASK_NO_EVENT;
+    xcb_change_window_attributes(own, topLevel, XCB_CW_EVENT_MASK, &none);
+    xcb_flush(own);
+}
 
-    hide();
+void X11WindowFrame::repaintAndWait(const std::function<void()>& change, const QRect& area) {
+    if (!m_own || !compositorRuns()) {
+        change();
+        m_qt->sync();
+        return;
+    }
+    changeAndWait(change, XCB_NONE, area);
+}
+
+void X11WindowFrame::changeAndWait(const std::function<void()>& change, xcb_window_t unmapOf,
+                                   QRegion toRepaint) {
+    xcb_connection_t* own = m_own->get();
+    while (auto* stale = xcb_poll_for_event(own)) std::free(stale);
+    const xcb_screen_t& screen = m_own->screen();
+    toRepaint &= QRect(0, 0, screen.width_in_pixels, screen.height_in_pixels);
+    xcb_damage_damage_t damage = XCB_NONE;
+    if (m_damageEvents >= 0 && !toRepaint.isEmpty()) {
+        damage = xcb_generate_id(own);
+        xcb_damage_create(own, damage, screen.root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+    } else {
+        toRepaint = QRegion();
+    }
+    m_own->sync();  // watching before the change is sent, so nothing is missed
+
+    change();
     xcb_flush(m_qt->get());
 
-    bool unmapped = false;
-    const auto deadline = Clock::now() + kHideBound;
+    bool unmapped = unmapOf == XCB_NONE;
+    const auto deadline = Clock::now() + kScreenBound;
     while (!(unmapped && toRepaint.isEmpty())) {
         xcb_generic_event_t* event = xcb_poll_for_event(own);
         if (!event) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0 || xcb_connection_has_error(own)) break;
             pollfd readable{xcb_get_file_descriptor(own), POLLIN, 0};
             ::poll(&readable, 1, int(left.count()) + 1);
@@ -205,23 +228,20 @@ void X11WindowFrame::hideAndWait(WId client, const std::function<void()>& hide) 
         }
         const int type = eventType(event);
         if (type == XCB_UNMAP_NOTIFY &&
-            reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window == topLevel)
+            reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window == unmapOf)
             unmapped = true;
         else if (type == XCB_DESTROY_NOTIFY &&
-                 reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window == topLevel)
+                 reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window == unmapOf)
             unmapped = true;
         else if (unmapped && damage != XCB_NONE && type == m_damageEvents + XCB_DAMAGE_NOTIFY) {
             // Only what is painted after the unmap shows the screen without the frame.
             const auto* notify = reinterpret_cast<xcb_damage_notify_event_t*>(event);
-            toRepaint -= QRect(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
+            toRepaint -= QRect(notify->area.x, notify->area.y, notify->area.width,
+                               notify->area.height);
         }
         std::free(event);
     }
-
     if (damage != XCB_NONE) xcb_damage_destroy(own, damage);
-    const quint32 none = XCB_EVENT_MASK_NO_EVENT;
-    xcb_change_window_attributes(own, topLevel, XCB_CW_EVENT_MASK, &none);
-    xcb_flush(own);
 }
 
 }  // namespace platform::x11

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QMargins>
+#include <QRect>
+#include <QRegion>
 #include <QWindow>
 #include <functional>
 #include <memory>
@@ -23,6 +25,9 @@ public:
 
     std::optional<QMargins> extents(WId client, bool askEstimate);
     void hideAndWait(WId client, const std::function<void()>& hide);
+    // Runs a change of what the screen shows, and where a compositing manager runs,
+    // returns once it has painted the area again (bounded like a hide).
+    void repaintAndWait(const std::function<void()>& change, const QRect& area);
 
     X11WindowFrame(std::shared_ptr<XcbConnection> qtConnection,
                    std::shared_ptr<XcbConnection> ownConnection);
@@ -32,8 +37,11 @@ private:
     std::optional<QMargins> readExtents(xcb_window_t client) const;
     bool windowManagerRuns() const;
     bool compositorRuns() const;
-    xcb_window_t topLevelOf(xcb_window_t client) const;
-    void waitForUnmapAndRepaint(xcb_window_t topLevel, bool watchRepaint);
+    static xcb_window_t topLevelOf(const XcbConnection& connection, xcb_window_t client);
+    // Runs the change, then waits for the window's unmap (unless none) and for damage
+    // reports that cover the area.
+    void changeAndWait(const std::function<void()>& change, xcb_window_t unmapOf,
+                       QRegion toRepaint);
 
     std::shared_ptr<XcbConnection> m_qt;
     std::shared_ptr<XcbConnection> m_own;  // none when the display cannot be opened twice

@@ -4,6 +4,7 @@
 #include "support/SharedMemorySegments.h"
 #include "support/TestEnvironment.h"
 #include "platform/grab/CaptureTestSupport.h"
+#include "platform/core/Twips.h"
 #include "platform/grab/DesktopBackground.h"
 #include "platform/toolkit/PictureSurface.h"
 #include "platform/registry/Registry.h"
@@ -59,8 +60,10 @@ TEST_F(CaptureCommandTest, GrabsTheWholeScreenWithoutTheWindowAndPutsItBack) {
     EXPECT_TRUE(captured.convertToFormat(QImage::Format_RGB32) == pattern)
         << "the capture differs from the desktop (is the window in it?)";
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->Left(), 1500);
-    EXPECT_EQ(window->Top(), 1200);
+    // A window manager places the window shown again after its own rules first.
+    EXPECT_TRUE(testing_support::waitFor(
+        [&] { return window->Left() == 1500 && window->Top() == 1200; }))
+        << "the window stands at " << window->Left() << ", " << window->Top();
     EXPECT_EQ(storedPlacement(settings::kMainLeft), 1500);
     EXPECT_EQ(storedPlacement(settings::kMainTop), 1200);
     EXPECT_FALSE(window->Picture2->Picture().hasPalette());
@@ -87,7 +90,8 @@ TEST_F(CaptureCommandTest, GrabsTheWholeScreenWithoutTheWindowAndPutsItBack) {
 TEST_F(CaptureCommandTest, TenCapturesInARowShowNothingOfTheWindowNearTheRightEdge) {
     const float left = platform::Screen::Width() - window->Width() / 2;
     window->Move(left, 900);
-    const QRect placed = window->frameGeometry();
+    const QRect placed(platform::twipsToPixelsX(left), platform::twipsToPixelsY(900),
+                       window->frameGeometry().width(), window->frameGeometry().height());
     ASSERT_TRUE(testing_support::waitFor([&] { return window->frameGeometry() == placed; }));
 
     for (int capture = 1; capture <= 10; ++capture) {
