@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QRegion>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -23,6 +24,8 @@ using Clock = std::chrono::steady_clock;
 // How long a hide or a repaint may take to reach the screen, and a frame estimate to arrive.
 constexpr auto kScreenBound = std::chrono::milliseconds(500);
 constexpr auto kEstimateBound = std::chrono::milliseconds(200);
+// No paint for this long after the last one: a fade-out has ended (more than two frames at 60 Hz).
+constexpr auto kQuietAfterPaint = std::chrono::milliseconds(40);
 
 xcb_atom_t internAtom(xcb_connection_t* x, const std::string& name) {
     xcb_generic_error_t* error = nullptr;
@@ -165,7 +168,17 @@ void X11WindowFrame::hideAndWait(WId client, const std::function<void()>& hide) 
         return;
     }
     xcb_connection_t* own = m_own->get();
-    const xcb_window_t topLevel = topLevelOf(*m_own, static_cast<xcb_window_t>(client));
+    const auto window = static_cast<xcb_window_t>(client);
+    xcb_window_t topLevel = topLevelOf(*m_own, window);
+    if (topLevel == window && windowManagerRuns()) {
+        // Shown a moment ago: the manager is about to frame and map it. Hidden now, its
+        // frame could still flash up, so the hide waits for the frame to exist.
+        const auto deadline = Clock::now() + kEstimateBound;
+        while (topLevel == window && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            topLevel = topLevelOf(*m_own, window);
+        }
+    }
     const quint32 structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(own, topLevel, XCB_CW_EVENT_MASK, &structure);
     // What the frame covers of the screen is what a compositor must paint again.
@@ -214,16 +227,23 @@ void X11WindowFrame::changeAndWait(const std::function<void()>& change, xcb_wind
     change();
     xcb_flush(m_qt->get());
 
+    // Compositors may fade a window out over several frames: the area counts as repainted
+    // once it has all been painted and then stays quiet for a while.
+    const QRegion area = toRepaint;
+    auto lastPaint = Clock::now();
     bool unmapped = unmapOf == XCB_NONE;
     const auto deadline = Clock::now() + kScreenBound;
-    while (!(unmapped && toRepaint.isEmpty())) {
+    for (;;) {
+        const bool painted = toRepaint.isEmpty() && (area.isEmpty() || Clock::now() - lastPaint >= kQuietAfterPaint);
+        if (unmapped && painted) break;
         xcb_generic_event_t* event = xcb_poll_for_event(own);
         if (!event) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0 || xcb_connection_has_error(own)) break;
+            auto until = deadline;
+            if (unmapped && toRepaint.isEmpty()) until = std::min(deadline, lastPaint + kQuietAfterPaint);
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+            if (Clock::now() >= deadline || xcb_connection_has_error(own)) break;
             pollfd readable{xcb_get_file_descriptor(own), POLLIN, 0};
-            ::poll(&readable, 1, int(left.count()) + 1);
+            ::poll(&readable, 1, std::max(0, int(left.count())) + 1);
             continue;
         }
         const int type = eventType(event);
@@ -236,8 +256,9 @@ void X11WindowFrame::changeAndWait(const std::function<void()>& change, xcb_wind
         else if (unmapped && damage != XCB_NONE && type == m_damageEvents + XCB_DAMAGE_NOTIFY) {
             // Only what is painted after the unmap shows the screen without the frame.
             const auto* notify = reinterpret_cast<xcb_damage_notify_event_t*>(event);
-            toRepaint -= QRect(notify->area.x, notify->area.y, notify->area.width,
-                               notify->area.height);
+            const QRect paint(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
+            if (area.intersects(paint)) lastPaint = Clock::now();
+            toRepaint -= paint;
         }
         std::free(event);
     }
