@@ -88,9 +88,7 @@ X11WindowFrame::~X11WindowFrame() = default;
 
 std::optional<QMargins> X11WindowFrame::extents(WId client, bool askEstimate) {
     const auto window = static_cast<xcb_window_t>(client);
-    // A shown window counts only once the manager has put it into its frame: until then
-    // the property may still hold what it said before the window was last hidden.
-    if (!askEstimate) return topLevelOf(*m_qt, window) != window ? readExtents(window) : std::nullopt;
+    if (!askEstimate) return extentsOfFramed(window);
     if (auto known = readExtents(window)) return known;
     if (!windowManagerRuns()) return std::nullopt;
 
@@ -126,6 +124,33 @@ std::optional<QMargins> X11WindowFrame::readExtents(xcb_window_t client) const {
     const auto* value = static_cast<const quint32*>(xcb_get_property_value(reply.get()));
     // Left, right, top, bottom.
     return QMargins(int(value[0]), int(value[2]), int(value[1]), int(value[3]));
+}
+
+std::optional<QMargins> X11WindowFrame::extentsOfFramed(xcb_window_t client) const {
+    // A shown window counts only once the manager has put it into its frame, and the
+    // property only while it agrees with that frame: managers write it a moment after
+    // they reparent, and size the new frame a moment after that.
+    const xcb_window_t frame = topLevelOf(*m_qt, client);
+    if (frame == client) return std::nullopt;
+    xcb_connection_t* x = m_qt->get();
+    xcb_generic_error_t* error = nullptr;
+    const XcbReply<xcb_get_geometry_reply_t> outer(
+        xcb_get_geometry_reply(x, xcb_get_geometry(x, frame), &error));
+    const XcbReply<xcb_generic_error_t> outerError(error);
+    error = nullptr;
+    const XcbReply<xcb_get_geometry_reply_t> inner(
+        xcb_get_geometry_reply(x, xcb_get_geometry(x, client), &error));
+    const XcbReply<xcb_generic_error_t> innerError(error);
+    error = nullptr;
+    const XcbReply<xcb_translate_coordinates_reply_t> offset(xcb_translate_coordinates_reply(
+        x, xcb_translate_coordinates(x, client, frame, 0, 0), &error));
+    const XcbReply<xcb_generic_error_t> offsetError(error);
+    if (!outer || !inner || !offset) return std::nullopt;
+    const QMargins drawn(offset->dst_x, offset->dst_y,
+                         outer->width - inner->width - offset->dst_x,
+                         outer->height - inner->height - offset->dst_y);
+    const std::optional<QMargins> said = readExtents(client);
+    return said == drawn ? said : std::nullopt;
 }
 
 bool X11WindowFrame::windowManagerRuns() const {

@@ -35,6 +35,7 @@ public:
 
 private:
     std::optional<QMargins> readExtents(xcb_window_t client) const;
+    std::optional<QMargins> extentsOfFramed(xcb_window_t client) const;
     bool windowManagerRuns() const;
     bool compositorRuns() const;
     static xcb_window_t topLevelOf(const XcbConnection& connection, xcb_window_t client);
