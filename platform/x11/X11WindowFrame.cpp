@@ -24,8 +24,9 @@ using Clock = std::chrono::steady_clock;
 // How long a hide or a repaint may take to reach the screen, and a frame estimate to arrive.
 constexpr auto kScreenBound = std::chrono::milliseconds(500);
 constexpr auto kEstimateBound = std::chrono::milliseconds(200);
-// No paint for this long after the last one: a fade-out has ended (more than two frames at 60 Hz).
-constexpr auto kQuietAfterPaint = std::chrono::milliseconds(40);
+// No paint for this long after the last one: a compositor's fade has ended (three frames
+// at 60 Hz).
+constexpr auto kQuietAfterPaint = std::chrono::milliseconds(50);
 
 xcb_atom_t internAtom(xcb_connection_t* x, const std::string& name) {
     xcb_generic_error_t* error = nullptr;
@@ -208,7 +209,8 @@ void X11WindowFrame::hideAndWait(WId client, const std::function<void()>& hide) 
     xcb_change_window_attributes(own, topLevel, XCB_CW_EVENT_MASK, &structure);
     // What the frame covers of the screen is what a compositor must paint again.
     QRegion area;
-    if (compositorRuns()) {
+    const bool compositing = compositorRuns();
+    if (compositing) {
         xcb_generic_error_t* error = nullptr;
         const XcbReply<xcb_get_geometry_reply_t> geometry(
             xcb_get_geometry_reply(own, xcb_get_geometry(own, topLevel), &error));
@@ -219,7 +221,7 @@ void X11WindowFrame::hideAndWait(WId client, const std::function<void()>& hide) 
                          geometry->height + 2 * border);
         }
     }
-    changeAndWait(hide, topLevel, area);
+    changeAndWait(hide, topLevel, area, compositing);
     const quint32 none = XCB_EVENT_MASK_NO_EVENT;
     xcb_change_window_attributes(own, topLevel, XCB_CW_EVENT_MASK, &none);
     xcb_flush(own);
@@ -231,17 +233,17 @@ void X11WindowFrame::repaintAndWait(const std::function<void()>& change, const Q
         m_qt->sync();
         return;
     }
-    changeAndWait(change, XCB_NONE, area);
+    changeAndWait(change, XCB_NONE, area, true);
 }
 
 void X11WindowFrame::changeAndWait(const std::function<void()>& change, xcb_window_t unmapOf,
-                                   QRegion toRepaint) {
+                                   QRegion toRepaint, bool compositing) {
     xcb_connection_t* own = m_own->get();
     while (auto* stale = xcb_poll_for_event(own)) std::free(stale);
     const xcb_screen_t& screen = m_own->screen();
     toRepaint &= QRect(0, 0, screen.width_in_pixels, screen.height_in_pixels);
     xcb_damage_damage_t damage = XCB_NONE;
-    if (m_damageEvents >= 0 && !toRepaint.isEmpty()) {
+    if (compositing && m_damageEvents >= 0) {
         damage = xcb_generate_id(own);
         xcb_damage_create(own, damage, screen.root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
     } else {
@@ -252,38 +254,40 @@ void X11WindowFrame::changeAndWait(const std::function<void()>& change, xcb_wind
     change();
     xcb_flush(m_qt->get());
 
-    // Compositors may fade a window out over several frames: the area counts as repainted
-    // once it has all been painted and then stays quiet for a while.
-    const QRegion area = toRepaint;
+    // A compositor paints a move or a hide some frames later, and may fade a window out
+    // over several frames: the screen counts as final once the area has been painted
+    // after the unmap and nothing at all has been painted for a while.
     auto lastPaint = Clock::now();
     bool unmapped = unmapOf == XCB_NONE;
     const auto deadline = Clock::now() + kScreenBound;
     for (;;) {
-        const bool painted = toRepaint.isEmpty() && (area.isEmpty() || Clock::now() - lastPaint >= kQuietAfterPaint);
-        if (unmapped && painted) break;
+        const bool settled = toRepaint.isEmpty() &&
+                             (damage == XCB_NONE || Clock::now() - lastPaint >= kQuietAfterPaint);
+        if ((unmapped && settled) || Clock::now() >= deadline || xcb_connection_has_error(own))
+            break;
         xcb_generic_event_t* event = xcb_poll_for_event(own);
         if (!event) {
             auto until = deadline;
             if (unmapped && toRepaint.isEmpty()) until = std::min(deadline, lastPaint + kQuietAfterPaint);
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-            if (Clock::now() >= deadline || xcb_connection_has_error(own)) break;
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
             pollfd readable{xcb_get_file_descriptor(own), POLLIN, 0};
-            ::poll(&readable, 1, std::max(0, int(left.count())) + 1);
+            ::poll(&readable, 1, std::max(0, int(left.count())));
             continue;
         }
         const int type = eventType(event);
         if (type == XCB_UNMAP_NOTIFY &&
-            reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window == unmapOf)
+            reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window == unmapOf) {
             unmapped = true;
-        else if (type == XCB_DESTROY_NOTIFY &&
-                 reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window == unmapOf)
+        } else if (type == XCB_DESTROY_NOTIFY &&
+                   reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window == unmapOf) {
             unmapped = true;
-        else if (unmapped && damage != XCB_NONE && type == m_damageEvents + XCB_DAMAGE_NOTIFY) {
-            // Only what is painted after the unmap shows the screen without the frame.
+        } else if (damage != XCB_NONE && type == m_damageEvents + XCB_DAMAGE_NOTIFY) {
             const auto* notify = reinterpret_cast<xcb_damage_notify_event_t*>(event);
-            const QRect paint(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
-            if (area.intersects(paint)) lastPaint = Clock::now();
-            toRepaint -= paint;
+            lastPaint = Clock::now();
+            // Only what is painted after the unmap shows the screen without the frame.
+            if (unmapped)
+                toRepaint -= QRect(notify->area.x, notify->area.y, notify->area.width,
+                                   notify->area.height);
         }
         std::free(event);
     }

@@ -39,10 +39,10 @@ private:
     bool windowManagerRuns() const;
     bool compositorRuns() const;
     static xcb_window_t topLevelOf(const XcbConnection& connection, xcb_window_t client);
-    // Runs the change, then waits for the window's unmap (unless none) and for damage
-    // reports that cover the area.
+    // Runs the change, then waits for the window's unmap (unless none) and, with a
+    // compositor, until it has painted the area and then nothing for a while.
     void changeAndWait(const std::function<void()>& change, xcb_window_t unmapOf,
-                       QRegion toRepaint);
+                       QRegion toRepaint, bool compositing);
 
     std::shared_ptr<XcbConnection> m_qt;
     std::shared_ptr<XcbConnection> m_own;  // none when the display cannot be opened twice
