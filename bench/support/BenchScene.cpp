@@ -16,10 +16,16 @@ BenchScene::BenchScene() {
     m_screenSize = screen->size();
     m_grabber = platform::makeScreenGrabber();
     m_window = std::make_unique<app::frmScreenCapture>(*m_grabber);
+    showWindow();
+    m_capture = std::make_unique<capture::Capture>(*m_grabber);
+}
+
+void BenchScene::showWindow() {
     m_window->Show();
     if (!QTest::qWaitForWindowExposed(m_window.get()))
         throw std::runtime_error("the main window was not exposed");
-    m_capture = std::make_unique<capture::Capture>(*m_grabber);
+    // A window manager frames the window a moment after it is exposed.
+    QTest::qWait(20);
     paint();
 }
 
