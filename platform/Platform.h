@@ -19,12 +19,14 @@
 //                             Toolbar.h         buttons by 1-based index, key, tool tip, picture, style
 //                             ImageList.h       the toolbar's pictures
 //             Dialogs         MessageBox.h      message boxes; ModalSeam.h lets tests answer them
+//             Window manager  WindowFrame.h     frame extents, the hide that waits for the screen,
+//                                               the minimum size hint
 // registry/   Registry        Registry.h        RegCreateKeyExA ... RegCloseKey over the settings files
 //                             RegistryStore.h, RegistryFile.h, FileLock.h: the files beneath
 // grab/       Screen grab     ScreenGrabber.h   the desktop window, palette facts, the copy itself
 //                             QtScreenGrabber.h the fallback where no X server is reachable
 //                             DesktopBackground.h  a known picture on the root window, for tests
-// x11/        X11 implementations of the grab and the desktop background
+// x11/        X11 implementations of the grab, the desktop background and the window frame
 #include "platform/core/App.h"
 #include "platform/core/EventPump.h"
 #include "platform/core/FailureKinds.h"
@@ -43,3 +45,4 @@
 #include "platform/toolkit/PictureSurface.h"
 #include "platform/toolkit/ScrollBar16.h"
 #include "platform/toolkit/Toolbar.h"
+#include "platform/toolkit/WindowFrame.h"
