@@ -3,11 +3,10 @@
 #include <poll.h>
 #include <xcb/damage.h>
 
-#include <QGuiApplication>
 #include <QRegion>
 #include <algorithm>
 #include <chrono>
-#include <cstring>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -131,7 +130,12 @@ std::optional<QMargins> X11WindowFrame::extentsOfFramed(xcb_window_t client) con
     // A shown window counts only once the manager has put it into its frame, and the
     // property only while it agrees with that frame: managers write it a moment after
     // they reparent, and size the new frame a moment after that.
-    const xcb_window_t frame = topLevelOf(*m_qt, client);
+    xcb_window_t frame = XCB_NONE;
+    try {
+        frame = topLevelOf(*m_qt, client);
+    } catch (const PlatformError&) {
+        return std::nullopt;  // the window is gone
+    }
     if (frame == client) return std::nullopt;
     xcb_connection_t* x = m_qt->get();
     xcb_generic_error_t* error = nullptr;
@@ -195,15 +199,23 @@ void X11WindowFrame::hideAndWait(WId client, const std::function<void()>& hide) 
     }
     xcb_connection_t* own = m_own->get();
     const auto window = static_cast<xcb_window_t>(client);
-    xcb_window_t topLevel = topLevelOf(*m_own, window);
-    if (topLevel == window && windowManagerRuns()) {
-        // Shown a moment ago: the manager is about to frame and map it. Hidden now, its
-        // frame could still flash up, so the hide waits for the frame to exist.
-        const auto deadline = Clock::now() + kEstimateBound;
-        while (topLevel == window && Clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            topLevel = topLevelOf(*m_own, window);
+    xcb_window_t topLevel = XCB_NONE;
+    try {
+        topLevel = topLevelOf(*m_own, window);
+        if (topLevel == window && windowManagerRuns()) {
+            // Shown a moment ago: the manager is about to frame and map it. Hidden now,
+            // its frame could still flash up, so the hide waits for the frame to exist.
+            const auto deadline = Clock::now() + kEstimateBound;
+            while (topLevel == window && Clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                topLevel = topLevelOf(*m_own, window);
+            }
         }
+    } catch (const PlatformError&) {
+        // Not known to the server on this connection yet: a plain hide is all there is.
+        hide();
+        m_qt->sync();
+        return;
     }
     const quint32 structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(own, topLevel, XCB_CW_EVENT_MASK, &structure);
