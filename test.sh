@@ -27,4 +27,4 @@ ctest --test-dir "$BUILD_DIR" --output-on-failure "$@"
 # Capture and placement once more under real window managers.
 source scripts/window-manager.sh
 under_each_window_manager ctest --test-dir "$BUILD_DIR" --output-on-failure \
-  -R 'CaptureCommand|WindowPlacement' "$@"
+  -R 'CaptureCommand|OuterFrame' "$@"

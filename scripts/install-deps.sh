@@ -9,7 +9,7 @@ packages=(
   libxcb1-dev libxcb-shm0-dev libxcb-damage0-dev
   libgtest-dev libbenchmark-dev
   xvfb
-  openbox xfwm4 x11-utils
+  xdotool wmctrl x11-utils openbox xfwm4
 )
 
 missing=()

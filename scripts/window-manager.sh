@@ -1,6 +1,5 @@
 # Sourced by the test script: runs a window manager on $DISPLAY and stops it again.
-# start_window_manager NAME [ARG...] -> waits until the manager has announced itself on
-# the root window (and, with a compositor, has taken the compositing selection).
+# start_window_manager NAME [ARG...] -> waits until the manager has taken a first window in.
 window_manager_pid=
 stop_window_manager() {
   [ -n "$window_manager_pid" ] || return 0
@@ -16,15 +15,23 @@ start_window_manager() {
   # Each manager reads and writes its settings below a folder of this run alone.
   XDG_CONFIG_HOME=$config_home HOME=$config_home "$@" >/dev/null 2>&1 &
   window_manager_pid=$!
-  for _ in $(seq 100); do
-    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-      return 0
+  # Managers announce themselves before their slow start (themes, fonts, a compositor) is
+  # over; they list a window as a client only after it.
+  local probe_pid ready=1
+  xmessage -geometry +0+0 ready >/dev/null 2>&1 &
+  probe_pid=$!
+  for _ in $(seq 200); do
+    if xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q 'window id'; then
+      ready=0
+      break
     fi
     kill -0 "$window_manager_pid" 2>/dev/null || break
-    sleep 0.1
+    sleep 0.05
   done
-  echo "The window manager $1 did not start on $DISPLAY" >&2
-  return 1
+  kill "$probe_pid" 2>/dev/null || true
+  wait "$probe_pid" 2>/dev/null || true
+  [ "$ready" = 0 ] || echo "The window manager $1 did not start on $DISPLAY" >&2
+  return $ready
 }
 # under_each_window_manager CMD [ARG...]: runs the command once under each window manager
 # the program is tried with (xfwm4 also with its compositor); fails when any run failed.

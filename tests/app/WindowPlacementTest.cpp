@@ -1,120 +1,78 @@
-#include <gtest/gtest.h>
+#include "app/WindowPlacement.h"
 
-#include <QMenuBar>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTest>
-#include <memory>
-
-#include "app/frmScreenCapture.h"
+#include "MainWindowFixture.h"
 #include "platform/core/Rounding.h"
 #include "platform/core/Screen.h"
-#include "platform/core/Twips.h"
-#include "platform/grab/ScreenGrabber.h"
-#include "settings/SettingAccess.h"
-#include "settings/SettingsSchema.h"
+#include "settings/Settings.h"
 #include "support/TestEnvironment.h"
 
-// Placement as the window manager shows it: the frame it draws (Qt's frame geometry,
-// read from the manager's own extents) against the outer sizes the program sets.
 namespace {
 
-// The minimum client size the window manager is told, from its own view of the window.
-QSize minimumSizeHint(WId window) {
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"),
-                {QStringLiteral("-id"), QString::number(window), QStringLiteral("WM_NORMAL_HINTS")});
-    if (!xprop.waitForFinished(5000)) return {};
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("minimum size: (\\d+) by (\\d+)"))
-            .match(QString::fromLocal8Bit(xprop.readAllStandardOutput()));
-    return match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
+using namespace settings;
+
+std::int32_t stored(QLatin1StringView name) {
+    const QString key = name == kFormCaption ? instanceKey() : applicationKey();
+    return toLong(ReadSetting(kSettingsRoot, key, name, std::int32_t{-1}));
 }
 
-QMargins frameOf(const QWidget& window) {
-    const QRect outer = window.frameGeometry();
-    const QRect inner = window.geometry();
-    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-            outer.bottom() - inner.bottom()};
-}
+float snappedX(float twips) { return platform::pixelsToTwipsX(platform::twipsToPixelsX(twips)); }
+float snappedY(float twips) { return platform::pixelsToTwipsY(platform::twipsToPixelsY(twips)); }
 
 }  // namespace
 
-class WindowPlacementTest : public ::testing::Test {
-protected:
-    void SetUp() override { grabber = platform::makeScreenGrabber(); }
-
-    // Starts the window as the program does; returns once it stands still on the screen.
-    void start() {
-        window = std::make_unique<app::frmScreenCapture>(*grabber);
-        window->Load();
-        window->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        // The frame settles when the manager has reparented the window and said its extents.
-        QRect last;
-        int steady = 0;
-        testing_support::waitFor([&] {
-            steady = window->frameGeometry() == last ? steady + 1 : 0;
-            last = window->frameGeometry();
-            return steady >= 20;
-        });
-    }
-
-    // Stores the placement as the close logic does.
-    void storePlacement() {
-        using namespace settings;
-        for (const auto& [name, value] :
-             {std::pair{kMainLeft, window->Left()}, std::pair{kMainTop, window->Top()},
-              std::pair{kMainWidth, window->Width()}, std::pair{kMainHeight, window->Height()}})
-            SaveDwordSetting(kSettingsRoot, applicationKey(), name, platform::toLong(value));
-    }
-
-    std::unique_ptr<platform::ScreenGrabber> grabber;
-    std::unique_ptr<app::frmScreenCapture> window;
-};
-
-TEST_F(WindowPlacementTest, FirstStartCentresTheDesignFrameAndGivesTheDefaultOuterSize) {
-    start();
-    const QRect frame = window->frameGeometry();
-    EXPECT_EQ(frame.size(), QSize(8355 / 15, 6855 / 15));
-    EXPECT_EQ(window->Width(), 8355);
-    EXPECT_EQ(window->Height(), 6855);
-
-    // Centred for the design size: the client area of 7920 x 5175 twips below the menu
-    // bar, in the window manager's frame.
-    const QMargins margins = frameOf(*window);
-    const QSize design(7920 / 15 + margins.left() + margins.right(),
-                       5175 / 15 + window->menuBar()->height() + margins.top() + margins.bottom());
-    const QSize screen(int(platform::Screen::Width() / 15), int(platform::Screen::Height() / 15));
-    EXPECT_EQ(frame.topLeft(), QPoint(platform::integerDivide((screen.width() - design.width()) * 15, 2) / 15,
-                                      platform::integerDivide((screen.height() - design.height()) * 15, 2) / 15));
+TEST_F(MainWindowTest, ClosingInTheNormalStateStoresThePlacementAndInstanceOne) {
+    app::SaveNextInstanceNumber(6);
+    window->Move(1500, 1200);
+    ASSERT_TRUE(testing_support::waitFor([&] { return window->Left() == 1500; }));
+    window->mnuExit->trigger();
+    EXPECT_EQ(stored(kFormCaption), 1);
+    EXPECT_EQ(stored(kMainLeft), 1500);
+    EXPECT_EQ(stored(kMainTop), 1200);
+    EXPECT_EQ(stored(kMainWidth), platform::toLong(window->Width()));
+    EXPECT_EQ(stored(kMainHeight), platform::toLong(window->Height()));
 }
 
-TEST_F(WindowPlacementTest, TenStartsInARowKeepTheWindowWhereAndAsLargeAsItWas) {
-    using namespace settings;
-    SaveDwordSetting(kSettingsRoot, applicationKey(), kMainLeft, 1500);
-    SaveDwordSetting(kSettingsRoot, applicationKey(), kMainTop, 1200);
-    SaveDwordSetting(kSettingsRoot, applicationKey(), kMainWidth, 9000);
-    SaveDwordSetting(kSettingsRoot, applicationKey(), kMainHeight, 7500);
-    const QRect expected(100, 80, 600, 500);
-    for (int run = 1; run <= 10; ++run) {
-        SCOPED_TRACE(testing::Message() << "start " << run);
-        start();
-        ASSERT_EQ(window->frameGeometry(), expected);
-        storePlacement();
-        window.reset();
-    }
+TEST_F(MainWindowTest, AWindowClosedAtTheTopLeftCornerOpensCentredForItsDesignSize) {
+    window->Move(0, 0);
+    ASSERT_TRUE(testing_support::waitFor([&] { return window->Left() == 0 && window->Top() == 0; }));
+    window->close();
+    ASSERT_EQ(stored(kMainLeft), 0);
+
+    app::frmScreenCapture next(*grabber);
+    const float designWidth = next.Width();
+    const float designHeight = next.Height();
+    next.Load();
+    using platform::Screen::Height;
+    using platform::Screen::Width;
+    EXPECT_EQ(next.Left(), snappedX(float(platform::integerDivide(
+                               platform::toLong(Width() - designWidth), 2))));
+    EXPECT_EQ(next.Top(), snappedY(float(platform::integerDivide(
+                              platform::toLong(Height() - designHeight), 2))));
+    EXPECT_GT(next.Left(), 0);
 }
 
-TEST_F(WindowPlacementTest, WindowManagerIsToldTheMinimumOuterSize) {
-    start();
-    const QMargins margins = frameOf(*window);
-    EXPECT_EQ(minimumSizeHint(window->winId()).grownBy(margins), QSize(3000 / 15, 2000 / 15));
+TEST_F(MainWindowTest, AWindowClosedMaximizedKeepsTheEarlierPlacement) {
+    app::SavePlacement(3000, 2000, 9000, 7000);
+    window->showMaximized();
+    ASSERT_TRUE(testing_support::waitFor(
+        [&] { return window->windowState() == platform::WindowState::Maximized; }));
+    window->close();
+    EXPECT_EQ(stored(kFormCaption), 1);
+    EXPECT_EQ(stored(kMainLeft), 3000);
+    EXPECT_EQ(stored(kMainTop), 2000);
+    EXPECT_EQ(stored(kMainWidth), 9000);
+    EXPECT_EQ(stored(kMainHeight), 7000);
+}
 
-    // The program's own sizes are not limited by the hint: the resize logic decides.
-    window->setWidth(2500);
-    // 4000 twips in whole pixels.
-    EXPECT_TRUE(testing_support::waitFor(
-        [&] { return window->frameGeometry().width() == platform::twipsToPixelsX(4000); }))
-        << "outer width " << window->frameGeometry().width();
+TEST(WindowPlacement, FractionsOfATwipAreStoredToTheEvenNeighbour) {
+    const struct {
+        float value;
+        std::int32_t stored;
+    } cases[] = {{2.5f, 2}, {3.5f, 4}, {-2.5f, -2}, {8355.5f, 8356}, {1500.25f, 1500}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        app::SavePlacement(c.value, c.value, c.value, c.value);
+        for (QLatin1StringView name : {kMainLeft, kMainTop, kMainWidth, kMainHeight})
+            EXPECT_EQ(stored(name), c.stored);
+    }
 }
