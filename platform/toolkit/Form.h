@@ -12,6 +12,7 @@
 
 #include "platform/toolkit/ModalSeam.h"
 #include "platform/toolkit/WindowFrame.h"
+#include "platform/toolkit/WindowPlacement.h"
 #include "platform/core/PlatformError.h"
 #include "platform/core/Twips.h"
 
@@ -22,14 +23,15 @@ enum class WindowState { Normal = 0, Minimized = 1, Maximized = 2 };
 // A top-level window measured as a form: Left, Top, Width and Height are its outer
 // frame in twips, the window manager's frame included wherever one runs. Moving or
 // sizing a minimized or maximized form fails, as the window manager would not keep the
-// change anyway.
+// change anyway. Where windows cannot be placed (Wayland) a move keeps its position as
+// the form's Left and Top without moving the window.
 template <class Window>
 class Form : public Window {
 public:
     using Window::Window;
 
-    float Left() const { return pixelsToTwipsX(outerGeometry().x()); }
-    float Top() const { return pixelsToTwipsY(outerGeometry().y()); }
+    float Left() const { return pixelsToTwipsX(position().x()); }
+    float Top() const { return pixelsToTwipsY(position().y()); }
     float Width() const { return pixelsToTwipsX(outerGeometry().width()); }
     float Height() const { return pixelsToTwipsY(outerGeometry().height()); }
 
@@ -50,8 +52,13 @@ public:
 
     void Move(float left, float top) {
         requireNormalState();
+        const QPoint target(twipsToPixelsX(left), twipsToPixelsY(top));
+        if (!windowsCanBePlaced()) {
+            m_unplacedPosition = target;
+            return;
+        }
         QRect outer = outerGeometry();
-        outer.moveTo(twipsToPixelsX(left), twipsToPixelsY(top));
+        outer.moveTo(target);
         placeFrame(outer);
     }
 
@@ -114,8 +121,15 @@ private:
         return m_frame.value_or(QMargins());
     }
     QRect outerGeometry() const { return this->geometry().marginsAdded(frame()); }
+    QPoint position() const {
+        return windowsCanBePlaced() ? outerGeometry().topLeft() : m_unplacedPosition;
+    }
 
     void placeFrame(const QRect& outer) {
+        if (!windowsCanBePlaced()) {
+            this->resize(outer.marginsRemoved(frame()).size());
+            return;
+        }
         // Kept until the window manager has framed the window: its real frame may differ
         // from the estimate the client area was sized by, and a manager may place a window
         // that shows again by its own rules.
@@ -154,6 +168,7 @@ private:
     bool m_framed = false;
     std::optional<QRect> m_requestedFrame;
     QSize m_minimumOuter;
+    QPoint m_unplacedPosition;
 };
 
 }  // namespace platform
