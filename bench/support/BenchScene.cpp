@@ -22,7 +22,8 @@ BenchScene::BenchScene() {
 
 void BenchScene::showWindow() {
     m_window->Show();
-    if (!QTest::qWaitForWindowExposed(m_window.get()))
+    // A window manager on a busy machine may take its time to map the frame.
+    if (!QTest::qWaitForWindowExposed(m_window.get(), 30000))
         throw std::runtime_error("the main window was not exposed");
     // A window manager frames the window a moment after it is exposed.
     QTest::qWait(20);
