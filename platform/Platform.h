@@ -28,6 +28,8 @@
 //             Outside world   Clipboard.h       Clear, SetData, and keeping a picture after exit
 //                             PictureMimeData.h a picture offered as PNG and BMP, encoded on demand
 //                             PrintForm.h       a form's client area as one page on the default printer
+//             Window manager  WindowFrame.h     frame extents, the hide that waits for the screen,
+//                                               the minimum size hint
 //             Desktop         DesktopWindows.h  the desktop-icons window and the panels: find, show, hide
 // registry/   Registry        Registry.h        RegCreateKeyExA ... RegCloseKey over the settings files
 //                             RegistryStore.h, RegistryFile.h, TextEncoding.h, FileLock.h:
@@ -38,7 +40,7 @@
 //                             ScreenshotPortal.h     the portal request itself
 //                             DesktopBackground.h  a known picture on the root window, for tests
 // x11/        X11 implementations of the grab, the desktop background, the desktop windows
-//             and the clipboard manager check
+//             the clipboard manager check and the window frame
 // wayland/    WaylandDisplay.h  a round trip with the compositor
 #include "platform/core/App.h"
 #include "platform/core/EventPump.h"
@@ -67,4 +69,5 @@
 #include "platform/toolkit/PictureSurface.h"
 #include "platform/toolkit/ScrollBar16.h"
 #include "platform/toolkit/Toolbar.h"
+#include "platform/toolkit/WindowFrame.h"
 #include "platform/toolkit/WindowPlacement.h"
