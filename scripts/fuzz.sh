@@ -25,6 +25,7 @@ cmake --build "$build_dir"
 # target:seed corpus folder
 targets=(
   fuzz_registry_file:tests/platform/registry/corpus
+  fuzz_picture:fuzz/corpus/picture
 )
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -38,7 +39,7 @@ for entry in "${targets[@]}"; do
   if [ -n "$seconds" ]; then
     budget=(-max_total_time="$seconds")
   else
-    budget=(-runs=20000 -max_total_time=25)
+    budget=(-runs=200000 -max_total_time=25)
   fi
   echo "== $target over $corpus"
   log=$build_dir/$target.log
