@@ -7,6 +7,7 @@
 #include <QPalette>
 
 #include "about/frmAbout.h"
+#include "capture/frmCaptureRectangle.h"
 #include "app/ToolbarDispatch.h"
 #include "platform/Platform.h"
 #include "settings/Settings.h"
@@ -112,6 +113,9 @@ void frmScreenCapture::createMenus() {
     connect(mnuExit, &QAction::triggered, this, eventHandler([this] { mnuExit_Click(); }));
     connect(mnuFullScreen, &QAction::triggered, this,
             eventHandler([this] { mnuFullScreen_Click(); }));
+    connect(mnuRectangle, &QAction::triggered, this,
+            eventHandler([this] { mnuRectangle_Click(); }));
+    connect(mnuCrop, &QAction::triggered, this, eventHandler([this] { mnuCrop_Click(); }));
     connect(mnuAbout, &QAction::triggered, this, eventHandler([this] { mnuAbout_Click(); }));
 }
 
@@ -158,6 +162,17 @@ void frmScreenCapture::createViewer() {
             eventHandler([this] { m_viewer->VScroll1_Change(); }));
     connect(HScroll1, &platform::ScrollBar16::Change, this,
             eventHandler([this] { m_viewer->HScroll1_Change(); }));
+
+    m_cropTool = std::make_unique<CropTool>(CropTool::Controls{
+        *Picture2, {Line1.get(), Line2.get(), Line3.get(), Line4.get()}, *picRectangle,
+        Toolbar1->Buttons(10), *m_viewer});
+    auto& band = m_cropTool->band;
+    connect(Picture2, &platform::PictureSurface::MouseDown, this,
+            [&band](int button, int shift, float x, float y) { band.MouseDown(button, shift, x, y); });
+    connect(Picture2, &platform::PictureSurface::MouseMove, this,
+            [&band](int button, int shift, float x, float y) { band.MouseMove(button, shift, x, y); });
+    connect(Picture2, &platform::PictureSurface::MouseUp, this,
+            [&band](int button, int shift, float x, float y) { band.MouseUp(button, shift, x, y); });
 }
 
 void frmScreenCapture::resizeEvent(QResizeEvent* event) {
@@ -167,11 +182,7 @@ void frmScreenCapture::resizeEvent(QResizeEvent* event) {
     m_viewer->Form_Resize();
 }
 
-bool frmScreenCapture::event(QEvent* event) {
-    const bool handled = Form::event(event);
-    if (event->type() == QEvent::WindowActivate) m_viewer->Form_Activate();
-    return handled;
-}
+void frmScreenCapture::Form_Activate() { m_viewer->Form_Activate(); }
 
 void frmScreenCapture::Load() {
     using namespace settings;
@@ -205,7 +216,9 @@ void frmScreenCapture::Toolbar1_ButtonClick(platform::ToolbarButton& button) {
 void frmScreenCapture::runToolbarCommand(const QString& key) {
     switch (commandForKey(key)) {
         case ToolbarCommand::Exit: mnuExit_Click(); break;
+        case ToolbarCommand::CaptureRectangle: mnuRectangle_Click(); break;
         case ToolbarCommand::CaptureFullScreen: mnuFullScreen_Click(); break;
+        case ToolbarCommand::Crop: mnuCrop_Click(); break;
         case ToolbarCommand::About: mnuAbout_Click(); break;
         default: break;
     }
@@ -223,6 +236,16 @@ void frmScreenCapture::mnuFullScreen_Click() {
     Show();
     m_viewer->RefreshScrollBars();
 }
+
+void frmScreenCapture::mnuRectangle_Click() {
+    if (!SnapWholeScreen()) return;
+    platform::DoEvents();
+    // The overlay shows the main window again and deletes itself when it unloads.
+    auto* overlay = new capture::frmCaptureRectangle(*this, *Picture2);
+    overlay->ShowPicture(Picture2->Picture());
+}
+
+void frmScreenCapture::mnuCrop_Click() { m_cropTool->BeginCropSelection(); }
 
 void frmScreenCapture::GrabDesktopIntoPicture2() {
     const platform::WindowHandle desktop = m_grabber.GetDesktopWindow();

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <memory>
 
+#include "app/CropTool.h"
 #include "app/ImageViewer.h"
 #include "capture/Capture.h"
 #include "platform/toolkit/Form.h"
@@ -37,6 +38,8 @@ public:
     // Commands, each the handler of its menu entry; the toolbar runs the same ones.
     void mnuExit_Click();
     void mnuFullScreen_Click();
+    void mnuRectangle_Click();
+    void mnuCrop_Click();
     void mnuAbout_Click();
 
     void Toolbar1_ButtonClick(platform::ToolbarButton& button);
@@ -46,6 +49,7 @@ public:
     void GrabDesktopIntoPicture2();
 
     ImageViewer& viewer() { return *m_viewer; }
+    CropTool& cropTool() { return *m_cropTool; }
 
     // Controls, named as the rest of the program refers to them.
     platform::ImageList ImageList1;
@@ -70,7 +74,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
+    void Form_Activate() override;
 
 private:
     void createImageList();
@@ -82,6 +86,7 @@ private:
 
     QWidget* m_client;
     std::unique_ptr<ImageViewer> m_viewer;
+    std::unique_ptr<CropTool> m_cropTool;
     capture::Capture m_capture;
     platform::ScreenGrabber& m_grabber;
 };

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QWidget>
 
+#include "platform/toolkit/Activation.h"
 #include "platform/toolkit/ModalSeam.h"
 #include "platform/core/PlatformError.h"
 #include "platform/core/Twips.h"
@@ -70,6 +71,20 @@ public:
     void Hide() { this->hide(); }
     // Raises the close request; the form is gone once it has run.
     void Unload() { this->close(); }
+
+protected:
+    // Raised when the form becomes the active one among the program's own windows.
+    virtual void Form_Activate() {}
+
+    bool event(QEvent* event) override {
+        const bool handled = Window::event(event);
+        if (event->type() == QEvent::WindowActivate &&
+            OwnWindowActivation::becameActive(this->windowHandle()))
+            Form_Activate();
+        else if (event->type() == QEvent::Hide && !event->spontaneous())
+            OwnWindowActivation::hidden(this->windowHandle());
+        return handled;
+    }
 
 private:
     void requireNormalState() const {
