@@ -196,6 +196,10 @@ void PictureSurface::paintCanvas(QPainter& painter, const QRect& exposed) {
     const QRegion uncovered = QRegion(exposed).subtracted(QRegion(shown.rect()));
     for (const QRect& rect : uncovered) painter.fillRect(rect, m_backColor);
 
+    // The gaps of a dotted line take the background colour, so the line shows on
+    // pictures of any colour.
+    painter.setBackgroundMode(Qt::OpaqueMode);
+    painter.setBackground(m_backColor);
     for (const LineShape* line : m_lines) {
         if (!line->Visible()) continue;
         QPen pen(m_foreColor);
