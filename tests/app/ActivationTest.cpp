@@ -1,0 +1,58 @@
+#include <QDialog>
+
+#include "MainWindowFixture.h"
+#include "platform/toolkit/PictureSurface.h"
+#include "platform/toolkit/ScrollBar16.h"
+#include "support/TestEnvironment.h"
+#include "support/XdoTool.h"
+
+using testing_support::waitFor;
+using testing_support::xdotool;
+
+namespace {
+QString windowId(QWidget& window) { return QString::number(window.winId()); }
+}  // namespace
+
+// The view is refreshed (scrolled back to its top-left) when the main window becomes the
+// active one among the program's windows, not when the desktop hands the focus back.
+class ActivationTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        ASSERT_TRUE(xdotool({"windowfocus", "--sync", windowId(*window)}));
+        ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }));
+        window->Picture2->setPicture(solidPicture(2000, 1500));
+        window->viewer().RefreshScrollBars();
+        ASSERT_TRUE(window->VScroll1->Visible());
+    }
+
+    void scrollDown() {
+        window->VScroll1->setValue(window->VScroll1->Max());
+        ASSERT_LT(window->Picture2->Top(), 0);
+    }
+};
+
+TEST_F(ActivationTest, FocusBackFromAnotherProgramKeepsTheScrolledView) {
+    scrollDown();
+    const float top = window->Picture2->Top();
+    // The desktop takes the focus (as when the user clicks another program), then gives
+    // it back.
+    ASSERT_TRUE(xdotool({"search", "--maxdepth", "0", "", "windowfocus", "--sync", "%1"}));
+    ASSERT_TRUE(waitFor([&] { return !window->isActiveWindow(); }));
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", windowId(*window)}));
+    ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }));
+    QTest::qWait(0);
+    EXPECT_EQ(window->Picture2->Top(), top);
+}
+
+TEST_F(ActivationTest, ReturningFromItsOwnDialogRefreshesTheView) {
+    scrollDown();
+    QDialog dialog(window.get());
+    dialog.show();
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", windowId(dialog)}));
+    ASSERT_TRUE(waitFor([&] { return dialog.isActiveWindow(); }));
+    dialog.close();
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", windowId(*window)}));
+    EXPECT_TRUE(waitFor([&] { return window->Picture2->Top() == 0; }));
+    EXPECT_EQ(window->VScroll1->Value(), 0);
+}
