@@ -28,7 +28,7 @@ PictureSurface* makeScratchSurface(QWidget* parent) {
 
 }  // namespace
 
-frmCaptureRectangle::frmCaptureRectangle(QWidget& mainWindow, PictureSurface& Picture2)
+frmCaptureRectangle::frmCaptureRectangle(platform::Form<QMainWindow>& mainWindow, PictureSurface& Picture2)
     // Kept out of the window manager's hands: placed exactly where asked, stacked above
     // every managed window (docks and panels included), no frame, no taskbar entry.
     : Form(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
@@ -93,12 +93,12 @@ void frmCaptureRectangle::ShowPicture(const platform::PictureObject& picture) {
 void frmCaptureRectangle::handOverSelection() {
     platform::runEachStep([&] { m_Picture2.setPicture({}); }, [&] { m_Picture2.Cls(); },
                           [&] { m_Picture2.setPicture(picRectangle->Image()); },
-                          [&] { m_mainWindow.show(); }, [&] { Unload(); });
+                          [&] { m_mainWindow.Show(); }, [&] { Unload(); });
 }
 
 void frmCaptureRectangle::closeEvent(QCloseEvent* event) {
     // However the form goes, the main window comes back.
-    m_mainWindow.show();
+    m_mainWindow.Show();
     Form::closeEvent(event);
 }
 

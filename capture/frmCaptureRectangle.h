@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMainWindow>
 #include <QWidget>
 #include <memory>
 
@@ -21,7 +22,7 @@ class frmCaptureRectangle : public platform::Form<QWidget> {
     Q_OBJECT
 public:
     // mainWindow is shown again when the form unloads; Picture2 receives the selection.
-    frmCaptureRectangle(QWidget& mainWindow, platform::PictureSurface& Picture2);
+    frmCaptureRectangle(platform::Form<QMainWindow>& mainWindow, platform::PictureSurface& Picture2);
     ~frmCaptureRectangle() override;
 
     // Shows the picture over the whole screen; returns once the form is shown.
@@ -39,7 +40,7 @@ private:
     void Form_Load();
     void handOverSelection();
 
-    QWidget& m_mainWindow;
+    platform::Form<QMainWindow>& m_mainWindow;
     platform::PictureSurface& m_Picture2;
 };
 

@@ -56,10 +56,12 @@ public:
     WId hWnd() { return this->winId(); }
     QWidget* ActiveControl() const { return QApplication::focusWidget(); }
 
-    // Show modeless (0) or modal (1); the modal form returns when it is gone.
+    // Show modeless (0) or modal (1); the modal form returns when it is gone. A shown form
+    // becomes the active window, with or without a window manager to make it so.
     void Show(int modal = 0) {
         if (modal != 1) {
             this->show();
+            this->activateWindow();
             return;
         }
         if constexpr (std::is_base_of_v<QDialog, Window>) {

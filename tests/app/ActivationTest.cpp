@@ -56,3 +56,16 @@ TEST_F(ActivationTest, ReturningFromItsOwnDialogRefreshesTheView) {
     EXPECT_TRUE(waitFor([&] { return window->Picture2->Top() == 0; }));
     EXPECT_EQ(window->VScroll1->Value(), 0);
 }
+
+TEST_F(ActivationTest, RefreshMovesTheFocusFromABarToTheViewport) {
+    window->VScroll1->SetFocus();
+    ASSERT_TRUE(waitFor([&] { return window->VScroll1->hasFocus(); }));
+    window->viewer().RefreshScrollBars();
+    EXPECT_TRUE(window->Picture1->hasFocus());
+
+    // Any other control keeps the focus.
+    window->Picture2->SetFocus();
+    ASSERT_TRUE(waitFor([&] { return window->Picture2->hasFocus(); }));
+    window->viewer().RefreshScrollBars();
+    EXPECT_TRUE(window->Picture2->hasFocus());
+}
