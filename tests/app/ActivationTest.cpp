@@ -1,4 +1,5 @@
 #include <QDialog>
+#include <QProcess>
 
 #include "MainWindowFixture.h"
 #include "platform/toolkit/PictureSurface.h"
@@ -35,20 +36,26 @@ protected:
 TEST_F(ActivationTest, FocusBackFromAnotherProgramKeepsTheScrolledView) {
     scrollDown();
     const float top = window->Picture2->Top();
-    // The desktop takes the focus (as when the user clicks another program), then gives
-    // it back.
-    ASSERT_TRUE(xdotool({"search", "--maxdepth", "0", "", "windowfocus", "--sync", "%1"}));
+    // The user turns to another program, then comes back.
+    const QString title = QStringLiteral("other-program-%1").arg(QCoreApplication::applicationPid());
+    QProcess other;
+    other.start(QStringLiteral("xmessage"), {"-title", title, "-geometry", "+0+0", title});
+    ASSERT_TRUE(other.waitForStarted());
+    ASSERT_TRUE(xdotool({"search", "--sync", "--name", title, "windowfocus", "--sync", "%1"}));
     ASSERT_TRUE(waitFor([&] { return !window->isActiveWindow(); }));
     ASSERT_TRUE(xdotool({"windowfocus", "--sync", windowId(*window)}));
     ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }));
     QTest::qWait(0);
     EXPECT_EQ(window->Picture2->Top(), top);
+    other.kill();
+    other.waitForFinished();
 }
 
 TEST_F(ActivationTest, ReturningFromItsOwnDialogRefreshesTheView) {
     scrollDown();
     QDialog dialog(window.get());
     dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     ASSERT_TRUE(xdotool({"windowfocus", "--sync", windowId(dialog)}));
     ASSERT_TRUE(waitFor([&] { return dialog.isActiveWindow(); }));
     dialog.close();

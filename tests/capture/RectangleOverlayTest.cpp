@@ -2,6 +2,7 @@
 #include <QRandomGenerator>
 
 #include "app/MainWindowFixture.h"
+#include "capture/Capture.h"
 #include "capture/frmCaptureRectangle.h"
 #include "platform/grab/DesktopBackground.h"
 #include "platform/toolkit/PictureSurface.h"
@@ -43,6 +44,24 @@ protected:
         screen = QGuiApplication::primaryScreen()->virtualSize();
         pattern = noisePattern(screen);
         ASSERT_TRUE(platform::setDesktopBackground(pattern));
+    }
+
+    QPointer<capture::frmCaptureRectangle> startCapture() {
+        window->Toolbar1_ButtonClick(window->Toolbar1->Buttons(5));
+        QPointer<capture::frmCaptureRectangle> overlay;
+        EXPECT_TRUE(waitFor([&] { return (overlay = shownOverlay()) != nullptr; }));
+        if (overlay) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(overlay));
+        }
+        return overlay;
+    }
+
+    QImage liveScreen() {
+        capture::Capture capture(*grabber);
+        return capture.GrabWindowImage(grabber->GetDesktopWindow(), false, 0, 0, screen.width(),
+                                       screen.height())
+            .image()
+            .convertToFormat(QImage::Format_RGB32);
     }
 
     // Runs the command from the toolbar, waits for the frozen screen, plays the pointer
@@ -120,4 +139,29 @@ TEST_F(RectangleOverlayTest, MainWindowComesBackWithItsViewAtTheTopLeft) {
     EXPECT_EQ(window->Picture2->width(), 50);
     EXPECT_FALSE(window->VScroll1->Visible());
     EXPECT_FALSE(window->HScroll1->Visible());
+}
+
+// A dock of another kind of window stays under the frozen screen, which covers every
+// pixel of the screen at its true place.
+TEST_F(RectangleOverlayTest, FrozenScreenCoversTheWholeScreenAboveADock) {
+    QWidget dock;
+    dock.setAttribute(Qt::WA_X11NetWmWindowTypeDock);
+    dock.setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    dock.setAutoFillBackground(true);
+    dock.setPalette(QPalette(Qt::red));
+    dock.setGeometry(0, 0, screen.width(), 40);
+    dock.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dock));
+
+    QPointer<capture::frmCaptureRectangle> overlay = startCapture();
+    ASSERT_TRUE(overlay);
+    const QImage frozen = overlay->Picture1->Picture().image().convertToFormat(QImage::Format_RGB32);
+    dock.setPalette(QPalette(Qt::green));
+    dock.repaint();
+    QTest::qWait(0);
+    EXPECT_TRUE(waitFor([&] { return liveScreen() == frozen; }))
+        << "the screen shows something other than the frozen picture";
+
+    ASSERT_TRUE(xdotool(at(5, 5) + QStringList{"click", "1"}));
+    EXPECT_TRUE(waitFor([&] { return overlay.isNull() && window->isVisible(); }));
 }
