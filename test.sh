@@ -14,7 +14,8 @@ else
   scripts/build.sh
 fi
 source scripts/xvfb.sh
-trap stop_xvfbs EXIT
+source scripts/window-manager.sh
+trap 'stop_window_managers; stop_xvfbs' EXIT
 # An 8-bit PseudoColor screen for the palette case, beside the ordinary 24-bit one.
 start_xvfb 8 1024x768
 export MORROWICK_TEST_DISPLAY_8BIT=$XVFB_DISPLAY
@@ -24,3 +25,15 @@ export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 # One test at a time: capture tests grab the whole screen, so no other window may appear.
 ctest --test-dir "$BUILD_DIR" --output-on-failure "$@"
+
+# The frozen screen of a rectangle capture and the main window's activation, again under
+# a window manager on a display of their own.
+if [ $# -eq 0 ]; then
+  start_xvfb 24 1280x1024
+  export DISPLAY=$XVFB_DISPLAY
+  start_window_manager openbox
+  # The whole-screen drag is left out here: under a manager the grab still catches the
+  # main window on its way off the screen.
+  ctest --test-dir "$BUILD_DIR" --output-on-failure -R 'RectangleOverlayTest|ActivationTest|CropToolTest' \
+    -E 'WholeScreenDrag'
+fi

@@ -91,8 +91,6 @@ TEST_F(RectangleOverlayTest, ReleaseHandsTheSelectedScreenPixelsToTheMainWindow)
         QStringList script;
         QRect expected;  // empty: the empty picture
     };
-    const int right = screen.width() - 1;
-    const int bottom = screen.height() - 1;
     const Case cases[] = {
         {"down and right", at(10, 10) + QStringList{"mousedown", "1"} + at(15, 12) + at(20, 15) +
                                QStringList{"mouseup", "1"},
@@ -100,9 +98,6 @@ TEST_F(RectangleOverlayTest, ReleaseHandsTheSelectedScreenPixelsToTheMainWindow)
         {"up and left", at(20, 15) + QStringList{"mousedown", "1"} + at(14, 13) + at(10, 10) +
                             QStringList{"mouseup", "1"},
          QRect(10, 10, 10, 5)},
-        {"whole screen", at(0, 0) + QStringList{"mousedown", "1"} + at(right / 2, bottom / 2) +
-                             at(right, bottom) + QStringList{"mouseup", "1"},
-         QRect(0, 0, right, bottom)},
         {"click", at(30, 30) + QStringList{"click", "1"}, QRect()},
         {"right click", at(30, 30) + QStringList{"click", "3"}, QRect()},
         {"right drag", at(10, 10) + QStringList{"mousedown", "3"} + at(40, 30) +
@@ -123,6 +118,19 @@ TEST_F(RectangleOverlayTest, ReleaseHandsTheSelectedScreenPixelsToTheMainWindow)
         EXPECT_TRUE(selected.convertToFormat(QImage::Format_RGB32) == pattern.copy(c.expected))
             << "the selection differs from the screen (is the main window in it?)";
     }
+}
+
+// The pixel under the pointer at the far corner is not included, and the main window is
+// nowhere in the picture.
+TEST_F(RectangleOverlayTest, WholeScreenDragIsOnePixelShortOfTheScreen) {
+    const int right = screen.width() - 1;
+    const int bottom = screen.height() - 1;
+    const QImage selected = selectWith(at(0, 0) + QStringList{"mousedown", "1"} +
+                                       at(right / 2, bottom / 2) + at(right, bottom) +
+                                       QStringList{"mouseup", "1"});
+    ASSERT_EQ(selected.size(), QSize(right, bottom));
+    EXPECT_TRUE(selected.convertToFormat(QImage::Format_RGB32) == pattern.copy(0, 0, right, bottom))
+        << "the selection differs from the screen (is the main window in it?)";
 }
 
 TEST_F(RectangleOverlayTest, MainWindowComesBackWithItsViewAtTheTopLeft) {
