@@ -7,8 +7,8 @@
 #include <QPalette>
 
 #include "about/frmAbout.h"
-#include "capture/frmCaptureRectangle.h"
 #include "app/ToolbarDispatch.h"
+#include "capture/frmCaptureRectangle.h"
 #include "platform/Platform.h"
 #include "settings/Settings.h"
 
@@ -136,11 +136,7 @@ void frmScreenCapture::createViewer() {
     place(Picture2, 0, 0, 2265 / platform::Screen::TwipsPerPixelX(),
           1995 / platform::Screen::TwipsPerPixelY());
 
-    for (auto* line : {&Line1, &Line2, &Line3, &Line4}) {
-        *line = std::make_unique<platform::LineShape>(*Picture2);
-        (*line)->setVisible(false);
-        (*line)->setBorderStyle(platform::LineShape::Dotted);
-    }
+    for (auto* line : {&Line1, &Line2, &Line3, &Line4}) *line = capture::makeBandLine(*Picture2);
 
     HScroll1 = new platform::ScrollBar16(Qt::Horizontal, m_client);
     place(HScroll1, 0, 4920, 7605, 255);

@@ -11,6 +11,7 @@
 //             Application     App.h             title, running file, version record
 //             Event pump      EventPump.h       DoEvents: one pass over every pending event
 // toolkit/    Windows         Form.h            forms: outer frame in twips, Move, Show, Hide, Unload
+//                             Activation.h      Activate: becoming active among the program's own windows
 //                             Control.h         a control's place and size in its container's unit
 //             Pictures        PictureObject.h   shared pixels with an optional palette, handle 0 if empty
 //                             PictureSurface.h  picture boxes: Picture, Image, Cls, PaintPicture, mouse
@@ -34,6 +35,7 @@
 #include "platform/core/Twips.h"
 #include "platform/grab/ScreenGrabber.h"
 #include "platform/registry/Registry.h"
+#include "platform/toolkit/Activation.h"
 #include "platform/toolkit/Control.h"
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/ImageList.h"
