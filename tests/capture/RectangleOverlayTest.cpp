@@ -91,15 +91,18 @@ TEST_F(RectangleOverlayTest, ReleaseHandsTheSelectedScreenPixelsToTheMainWindow)
         QStringList script;
         QRect expected;  // empty: the empty picture
     };
+    // Each case in a corner of its own: a compositing manager without a desktop window
+    // can leave the last frozen screen, band and all, on the root until something else
+    // paints there.
     const Case cases[] = {
         {"down and right", at(10, 10) + QStringList{"mousedown", "1"} + at(15, 12) + at(20, 15) +
                                QStringList{"mouseup", "1"},
          QRect(10, 10, 10, 5)},
-        {"up and left", at(20, 15) + QStringList{"mousedown", "1"} + at(14, 13) + at(10, 10) +
-                            QStringList{"mouseup", "1"},
-         QRect(10, 10, 10, 5)},
-        {"click", at(30, 30) + QStringList{"click", "1"}, QRect()},
-        {"right click", at(30, 30) + QStringList{"click", "3"}, QRect()},
+        {"up and left", at(220, 115) + QStringList{"mousedown", "1"} + at(214, 113) +
+                            at(210, 110) + QStringList{"mouseup", "1"},
+         QRect(210, 110, 10, 5)},
+        {"click", at(330, 30) + QStringList{"click", "1"}, QRect()},
+        {"right click", at(430, 30) + QStringList{"click", "3"}, QRect()},
         {"right drag", at(10, 10) + QStringList{"mousedown", "3"} + at(40, 30) +
                            QStringList{"mouseup", "3"},
          QRect()},
