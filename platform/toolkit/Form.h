@@ -80,7 +80,11 @@ protected:
 
     bool event(QEvent* event) override {
         const bool handled = Window::event(event);
-        if (event->type() == QEvent::WindowActivate &&
+        // Shown again so soon after it was hidden that it never stopped being the active
+        // window, it gets no activation event of its own.
+        const bool activeAgain = event->type() == QEvent::Show && !event->spontaneous() &&
+                                 this->isActiveWindow();
+        if ((event->type() == QEvent::WindowActivate || activeAgain) &&
             OwnWindowActivation::becameActive(this->windowHandle()))
             Form_Activate();
         else if (event->type() == QEvent::Hide && !event->spontaneous())

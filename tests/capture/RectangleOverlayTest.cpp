@@ -146,10 +146,12 @@ TEST_F(RectangleOverlayTest, MainWindowComesBackWithItsViewAtTheTopLeft) {
     selectWith(at(100, 100) + QStringList{"mousedown", "1"} + at(150, 130) +
                QStringList{"mouseup", "1"});
 
-    EXPECT_TRUE(waitFor([&] { return window->Picture2->Top() == 0 && window->Picture2->Left() == 0; }));
+    // The main window's activation, which may come a while after it is shown, resets the view.
+    EXPECT_TRUE(waitFor([&] {
+        return !window->VScroll1->Visible() && !window->HScroll1->Visible() &&
+               window->Picture2->Top() == 0 && window->Picture2->Left() == 0;
+    }));
     EXPECT_EQ(window->Picture2->width(), 50);
-    EXPECT_FALSE(window->VScroll1->Visible());
-    EXPECT_FALSE(window->HScroll1->Visible());
 }
 
 // A dock of another kind of window stays under the frozen screen, which covers every
