@@ -41,6 +41,12 @@ public:
     void mnuRectangle_Click();
     void mnuCrop_Click();
     void mnuAbout_Click();
+    void mnuNewWindow_Click();
+
+    // The close logic, run once whatever closes the window: hands instance number 1 to
+    // the next copy, stores the placement when the window is in the normal state, and
+    // puts the desktop icons and panels back.
+    void QueryUnload();
 
     void Toolbar1_ButtonClick(platform::ToolbarButton& button);
 
@@ -75,6 +81,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void Form_Activate() override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createImageList();
@@ -89,6 +96,7 @@ private:
     std::unique_ptr<CropTool> m_cropTool;
     capture::Capture m_capture;
     platform::ScreenGrabber& m_grabber;
+    bool m_closeLogicRan = false;
 };
 
 }  // namespace app

@@ -8,7 +8,8 @@ packages=(
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev fonts-dejavu-core
   libxcb1-dev libxcb-shm0-dev
   libgtest-dev libbenchmark-dev
-  xvfb xdotool x11-utils openbox xfwm4
+  xvfb
+  xdotool wmctrl x11-utils openbox xfwm4
 )
 
 missing=()
