@@ -13,11 +13,11 @@ QPointer<QWindow>& lastActive() {
     // Windows that are not forms (message boxes, file dialogs) count too. The signal comes
     // after the activated window's own activation event, which therefore still sees the
     // window that was active before. Losing the focus to another program reports no window
-    // and changes nothing.
+    // and changes nothing, as does a stale focus report for a window hidden meanwhile.
     static const bool following = [] {
         QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp,
                          [](QWindow* focused) {
-                             if (focused) window = focused;
+                             if (focused && focused->isVisible()) window = focused;
                          });
         return true;
     }();

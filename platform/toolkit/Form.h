@@ -90,8 +90,10 @@ protected:
         // window, it gets no activation event of its own.
         const bool activeAgain = event->type() == QEvent::Show && !event->spontaneous() &&
                                  this->isActiveWindow();
-        if ((event->type() == QEvent::WindowActivate || activeAgain) &&
-            OwnWindowActivation::becameActive(this->windowHandle()))
+        // An activation that reaches a form already hidden again is stale: the form is
+        // active once it is shown.
+        const bool activated = event->type() == QEvent::WindowActivate && this->isVisible();
+        if ((activated || activeAgain) && OwnWindowActivation::becameActive(this->windowHandle()))
             Form_Activate();
         else if (event->type() == QEvent::Hide && !event->spontaneous())
             OwnWindowActivation::hidden(this->windowHandle());
