@@ -121,6 +121,10 @@ void frmScreenCapture::createMenus() {
             eventHandler([this] { mnuRectangle_Click(); }));
     connect(mnuCrop, &QAction::triggered, this, eventHandler([this] { mnuCrop_Click(); }));
     connect(mnuAbout, &QAction::triggered, this, eventHandler([this] { mnuAbout_Click(); }));
+    connect(mnuOpen, &QAction::triggered, this, eventHandler([this] { mnuOpen_Click(); }));
+    connect(mnuSave, &QAction::triggered, this, eventHandler([this] { mnuSave_Click(); }));
+    connect(mnuCopy, &QAction::triggered, this, eventHandler([this] { mnuCopy_Click(); }));
+    connect(mnuPrint, &QAction::triggered, this, eventHandler([this] { mnuPrint_Click(); }));
     connect(mnuNewWindow, &QAction::triggered, this,
             eventHandler([this] { mnuNewWindow_Click(); }));
 }
@@ -175,6 +179,8 @@ void frmScreenCapture::createViewer() {
             [&band](int button, int shift, float x, float y) { band.MouseMove(button, shift, x, y); });
     connect(Picture2, &platform::PictureSurface::MouseUp, this,
             [&band](int button, int shift, float x, float y) { band.MouseUp(button, shift, x, y); });
+    m_fileCommands = std::make_unique<output::FileCommands>(*this, *Picture2);
+    m_handOnCommands = std::make_unique<output::HandOnCommands>(*Picture2);
 }
 
 void frmScreenCapture::resizeEvent(QResizeEvent* event) {
@@ -224,6 +230,10 @@ void frmScreenCapture::runToolbarCommand(const QString& key) {
         case ToolbarCommand::HideDesktop: HideDesktopIconsAndTaskbar(); break;
         case ToolbarCommand::ShowDesktop: ShowDesktopIconsAndTaskbar(); break;
         case ToolbarCommand::About: mnuAbout_Click(); break;
+        case ToolbarCommand::Open: mnuOpen_Click(); break;
+        case ToolbarCommand::SaveAs: mnuSave_Click(); break;
+        case ToolbarCommand::Copy: mnuCopy_Click(); break;
+        case ToolbarCommand::Print: mnuPrint_Click(); break;
         default: break;
     }
 }
@@ -234,6 +244,11 @@ void frmScreenCapture::mnuAbout_Click() {
     about::frmAbout dialog;
     dialog.Show(1);
 }
+
+void frmScreenCapture::mnuOpen_Click() { m_fileCommands->Open(); }
+void frmScreenCapture::mnuSave_Click() { m_fileCommands->SaveAs(); }
+void frmScreenCapture::mnuCopy_Click() { m_handOnCommands->Copy(); }
+void frmScreenCapture::mnuPrint_Click() { m_handOnCommands->Print(); }
 
 void frmScreenCapture::mnuFullScreen_Click() {
     SnapWholeScreen();
