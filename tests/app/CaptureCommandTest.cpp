@@ -2,16 +2,16 @@
 
 #include "MainWindowFixture.h"
 #include "support/SharedMemorySegments.h"
+#include "support/StoredNames.h"
 #include "support/TestEnvironment.h"
 #include "platform/grab/DesktopBackground.h"
 #include "platform/toolkit/PictureSurface.h"
-#include "platform/registry/Registry.h"
 #include "platform/toolkit/ScrollBar16.h"
 #include "platform/toolkit/Toolbar.h"
-#include "settings/SettingAccess.h"
-#include "settings/SettingsSchema.h"
 
 namespace {
+
+namespace stored = testing_support::stored;
 
 // A pattern where every pixel differs from its neighbours, so any offset, missing row
 // or stray window shows.
@@ -24,12 +24,6 @@ QImage desktopPattern(QSize size) {
             line[x] = qRgb(x & 0xff, y & 0xff, static_cast<int>(random.bounded(256)));
     }
     return image;
-}
-
-std::int32_t storedPlacement(const QString& name) {
-    const settings::SettingValue value = settings::ReadSetting(
-        platform::HKEY_CURRENT_USER, settings::applicationKey(), name, QStringLiteral("missing"));
-    return std::get<std::int32_t>(value);
 }
 
 }  // namespace
@@ -60,8 +54,8 @@ TEST_F(CaptureCommandTest, GrabsTheWholeScreenWithoutTheWindowAndPutsItBack) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->Left(), 1500);
     EXPECT_EQ(window->Top(), 1200);
-    EXPECT_EQ(storedPlacement(settings::kMainLeft), 1500);
-    EXPECT_EQ(storedPlacement(settings::kMainTop), 1200);
+    EXPECT_EQ(stored::storedNumber(stored::kApplicationKey, stored::kMainLeft), 1500);
+    EXPECT_EQ(stored::storedNumber(stored::kApplicationKey, stored::kMainTop), 1200);
     EXPECT_FALSE(window->Picture2->Picture().hasPalette());
 
     // The screen is larger than the view: both bars appear and reach both ends.
