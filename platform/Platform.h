@@ -10,8 +10,10 @@
 //                             Twips.h           twips <-> pixels; Rounding.h: half-to-even integers
 //             Application     App.h             title, running file, version record
 //             Event pump      EventPump.h       DoEvents: one pass over every pending event
+//             Programs        ProgramStarter.h  start a program directly with its arguments, no shell
 // toolkit/    Windows         Form.h            forms: outer frame in twips, Move, Show, Hide, Unload
 //                             Control.h         a control's place and size in its container's unit
+//                             Label.h           labels: caption, AutoSize, font name, Click
 //             Pictures        PictureObject.h   shared pixels with an optional palette, handle 0 if empty
 //                             PictureSurface.h  picture boxes: Picture, Image, Cls, PaintPicture, mouse
 //                             LineShape.h       dotted lines drawn over a surface
@@ -29,6 +31,7 @@
 #include "platform/core/EventPump.h"
 #include "platform/core/FailureKinds.h"
 #include "platform/core/PlatformError.h"
+#include "platform/core/ProgramStarter.h"
 #include "platform/core/Rounding.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Twips.h"
@@ -37,6 +40,7 @@
 #include "platform/toolkit/Control.h"
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/ImageList.h"
+#include "platform/toolkit/Label.h"
 #include "platform/toolkit/LineShape.h"
 #include "platform/toolkit/MessageBox.h"
 #include "platform/toolkit/PictureObject.h"
