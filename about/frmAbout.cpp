@@ -20,8 +20,8 @@ static void registerPictures() { Q_INIT_RESOURCE(about); }
 namespace about {
 
 using platform::HKEY_LOCAL_MACHINE;
-using platform::PlatformError;
 using platform::placeInTwips;
+using platform::PlatformError;
 
 const QString frmAbout::kSysInfoFileName = QStringLiteral("msinfo32");
 
@@ -127,7 +127,8 @@ frmAbout::frmAbout(QWidget* parent) : Form(parent) {
 
     cmdSysInfo = new QPushButton(QStringLiteral("&System Info..."), this);
     placeInTwips(*cmdSysInfo, 4920, 4080, 1245, 375);
-    connect(cmdSysInfo, &QPushButton::clicked, this, platform::eventHandler([this] { StartSysInfo(); }));
+    connect(cmdSysInfo, &QPushButton::clicked, this,
+            platform::eventHandler([this] { StartSysInfo(); }));
 
     cbOK = new QPushButton(QStringLiteral("OK"), this);
     placeInTwips(*cbOK, 6240, 4080, 975, 375);
@@ -139,8 +140,8 @@ frmAbout::frmAbout(QWidget* parent) : Form(parent) {
 }
 
 void frmAbout::createLogo() {
-    const QString toolTip = tr("Visit the %1 home page for more free tools")
-                                .arg(platform::App::CompanyName());
+    const QString toolTip =
+        tr("Visit the %1 home page for more free tools").arg(platform::App::CompanyName());
     picLogo = new platform::PictureSurface(this);
     picLogo2 = new platform::PictureSurface(this);
     const std::pair<platform::PictureSurface*, const char*> logos[] = {
@@ -180,7 +181,8 @@ void frmAbout::createLinks() {
     placeInTwips(*lblTittel, 240, 4200, 3975, 255);
 
     const QCursor linkCursor(
-        platform::iconFromSvg(QStringLiteral(":/about/link-cursor.svg"), QSize(32, 32)).pixmap(32, 32),
+        platform::iconFromSvg(QStringLiteral(":/about/link-cursor.svg"), QSize(32, 32))
+            .pixmap(32, 32),
         11, 3);
     const struct {
         platform::Label*& label;
@@ -258,9 +260,8 @@ void frmAbout::picLogo_MouseUp() {
 void frmAbout::lblEMail_Click() {
     // The subject is encoded so that no title can add to or change the address.
     const QString subject = QStringLiteral("I have question on ") + lblTitle->Caption();
-    QDesktopServices::openUrl(QUrl::fromEncoded(
-        "mailto:" + platform::App::SupportEmail().toUtf8() + "?subject=" +
-        QUrl::toPercentEncoding(subject)));
+    QDesktopServices::openUrl(QUrl::fromEncoded("mailto:" + platform::App::SupportEmail().toUtf8() +
+                                                "?subject=" + QUrl::toPercentEncoding(subject)));
 }
 
 void frmAbout::lblHomePage_Click() {
@@ -268,24 +269,26 @@ void frmAbout::lblHomePage_Click() {
 }
 
 void frmAbout::StartSysInfo() {
-    platform::endInMessageOnFailure(QStringLiteral("System Information Is Unavailable At This Time"), [&] {
-        QString command;
-        if (!GetKeyValue(HKEY_LOCAL_MACHINE, QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"),
-                         QStringLiteral("PATH"), command)) {
+    platform::endInMessageOnFailure(
+        QStringLiteral("System Information Is Unavailable At This Time"), [&] {
+            QString command;
             if (!GetKeyValue(HKEY_LOCAL_MACHINE,
-                             QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location"),
-                             QStringLiteral("MSINFO"), command))
-                throw PlatformError("No location of the system information tool");
-            const QString tool = command + QLatin1Char('/') + kSysInfoFileName;
-            if (!QFileInfo(tool).isFile()) throw PlatformError("No system information tool");
-            command = tool;
-        }
-        platform::startProgram(command);
-    });
+                             QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"),
+                             QStringLiteral("PATH"), command)) {
+                if (!GetKeyValue(HKEY_LOCAL_MACHINE,
+                                 QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location"),
+                                 QStringLiteral("MSINFO"), command))
+                    throw PlatformError("No location of the system information tool");
+                const QString tool = command + QLatin1Char('/') + kSysInfoFileName;
+                if (!QFileInfo(tool).isFile()) throw PlatformError("No system information tool");
+                command = tool;
+            }
+            platform::startProgram(command);
+        });
 }
 
-bool frmAbout::GetKeyValue(platform::HKEY keyRoot, const QString& keyPath,
-                           const QString& valueName, QString& valueText) {
+bool frmAbout::GetKeyValue(platform::HKEY keyRoot, const QString& keyPath, const QString& valueName,
+                           QString& valueText) {
     OpenedKey key;
     // Read rights only: the machine-wide store refuses an ordinary user anything more.
     if (platform::RegOpenKeyExA(keyRoot, ansi(keyPath), 0, platform::KEY_READ, &key.handle) !=

@@ -47,7 +47,8 @@ void writeMachineStore(const std::vector<MachineValue>& values) {
         for (const char byte : value.data)
             bytes << QStringLiteral("%1").arg(std::uint8_t(byte), 2, 16, QLatin1Char('0'));
         text += "[HKEY_LOCAL_MACHINE\\" + value.key.toStdString() + "]\n\"" +
-                value.name.toStdString() + "\"=hex(" + QString::number(value.type, 16).toStdString() +
+                value.name.toStdString() + "\"=hex(" +
+                QString::number(value.type, 16).toStdString() +
                 "):" + bytes.join(',').toStdString() + "\n\n";
     }
     writeFileBytes(QDir(machineStoreFolder()).filePath("registry.reg"), text);
@@ -78,7 +79,8 @@ class AboutDialogTest : public StoreFixture {
 protected:
     void SetUp() override {
         StoreFixture::SetUp();
-        platform::ModalSeam::scriptMessageBoxes([&](const ShownMessage& shown) { messages << shown; });
+        platform::ModalSeam::scriptMessageBoxes(
+            [&](const ShownMessage& shown) { messages << shown; });
         dialog = std::make_unique<frmAbout>();
     }
     void TearDown() override {
@@ -306,13 +308,16 @@ TEST_F(AboutDialogTest, StartSysInfoStartsTheToolOfTheFirstOrSecondLocation) {
           {kLocationKey, "MSINFO", platform::REG_SZ, textWithNul(folderPath)}},
          std::nullopt},
         {"second location holds the tool",
-         {{kLocationKey, "MSINFO", platform::REG_SZ, textWithNul(folderPath)}}, toolInFolder},
+         {{kLocationKey, "MSINFO", platform::REG_SZ, textWithNul(folderPath)}},
+         toolInFolder},
         {"second location lacks the tool",
          {{kLocationKey, "MSINFO", platform::REG_SZ, textWithNul(emptyFolder.toUtf8())}},
          std::nullopt},
         {"first location of another type",
-         {{kToolKey, "PATH", platform::REG_BINARY, text("\x01")}}, std::nullopt},
-        {"first location of zero bytes", {{kToolKey, "PATH", platform::REG_SZ, QByteArray()}},
+         {{kToolKey, "PATH", platform::REG_BINARY, text("\x01")}},
+         std::nullopt},
+        {"first location of zero bytes",
+         {{kToolKey, "PATH", platform::REG_SZ, QByteArray()}},
          std::nullopt},
         {"neither location", {}, std::nullopt},
     };

@@ -83,11 +83,10 @@ TEST_F(LoadLogicTest, StoredPlacementAndInstanceNumberAreTaken) {
         const char* caption;
     } cases[] = {
         {"stored place", 1500, 1200, 6000, 4500, 4, 1500, 1200, "Glenvarro (4)"},
-        {"(0, 0) centres for the design size, not the stored one", 0, 0, 6000, 4500, {},
+        {"(0, 0) centres for the design size, not the stored one", 0, 0, 6000, 4500, std::nullopt,
          centreLeft, centreTop, "Glenvarro (1)"},
         {"only the left edge 0", 0, 1200, 6000, 4500, 2, 0, 1200, "Glenvarro (2)"},
-        {"left of and above the screen", -1500, -600, 6000, 4500, 3, -1500, -600,
-         "Glenvarro (3)"},
+        {"left of and above the screen", -1500, -600, 6000, 4500, 3, -1500, -600, "Glenvarro (3)"},
         {"negative instance number", 1500, 1200, 6000, 4500, -3, 1500, 1200, "Glenvarro (-3)"},
     };
     for (const auto& entry : cases) {

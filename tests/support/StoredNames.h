@@ -31,9 +31,9 @@ inline std::string dwordBytes(std::int32_t value) {
 
 // Stores a number under the user's root as another copy of the program would.
 inline void storeNumber(const std::string& key, const std::string& name, std::int32_t value) {
-    ASSERT_EQ(putValue(platform::HKEY_CURRENT_USER, key, name, platform::REG_DWORD,
-                       dwordBytes(value)),
-              platform::ERROR_SUCCESS);
+    ASSERT_EQ(
+        putValue(platform::HKEY_CURRENT_USER, key, name, platform::REG_DWORD, dwordBytes(value)),
+        platform::ERROR_SUCCESS);
 }
 
 // The number stored under the user's root, if there is one of type REG_DWORD.
