@@ -283,7 +283,7 @@ void frmAbout::StartSysInfo() {
                 if (!QFileInfo(tool).isFile()) throw PlatformError("No system information tool");
                 command = tool;
             }
-            platform::startProgram(command);
+            platform::StartProgram(command, {}, {});
         });
 }
 

@@ -9,6 +9,10 @@ packages=(
   libxcb1-dev libxcb-shm0-dev
   libgtest-dev libbenchmark-dev
   xvfb
+  xdotool wmctrl x11-utils openbox
+  qt6-base-private-dev libwayland-dev
+  sway swaybg grim xwayland pipewire xdg-desktop-portal xdg-desktop-portal-wlr qt6-wayland dbus
+  util-linux passwd
 )
 
 missing=()

@@ -7,8 +7,16 @@
 #include <memory>
 
 #include "app/frmScreenCapture.h"
-#include "platform/toolkit/PictureObject.h"
 #include "platform/grab/ScreenGrabber.h"
+#include "platform/registry/Registry.h"
+#include "platform/toolkit/PictureObject.h"
+#include "support/StoredNames.h"
+
+// A placement value as the settings store holds it now, by its stored name ("MainLeft").
+inline std::int32_t storedPlacement(const std::string& name) {
+    return testing_support::stored::storedNumber(testing_support::stored::kApplicationKey, name)
+        .value();
+}
 
 // A main window loaded and shown on the test display.
 class MainWindowTest : public ::testing::Test {

@@ -5,14 +5,14 @@
 #include <QTemporaryDir>
 
 #include "platform/core/PlatformError.h"
-#include "platform/core/ProgramStarter.h"
+#include "platform/core/StartProgram.h"
 #include "support/TestEnvironment.h"
 
 namespace {
 
 // Texts a shell would split, expand or run reach the program unchanged, one per argument,
 // and it runs in the folder given.
-TEST(ProgramStarterTest, StartsTheProgramWithItsArgumentsAsGiven) {
+TEST(StartProgramTest, StartsTheProgramWithItsArgumentsAsGiven) {
     QTemporaryDir folder;
     const QString program = folder.filePath("record-arguments");
     QFile script(program);
@@ -26,7 +26,7 @@ TEST(ProgramStarterTest, StartsTheProgramWithItsArgumentsAsGiven) {
     ASSERT_TRUE(QDir().mkpath(work));
     const QStringList arguments{"two words", "$HOME", "a;touch x", "'quoted'", "*", ""};
 
-    platform::startProgram(program, arguments, work);
+    platform::StartProgram(program, arguments, work);
 
     ASSERT_TRUE(testing_support::waitFor([&] { return QFile::exists(program + ".txt"); }));
     QFile written(program + ".txt");
@@ -36,14 +36,14 @@ TEST(ProgramStarterTest, StartsTheProgramWithItsArgumentsAsGiven) {
     EXPECT_FALSE(QFile::exists(QDir(work).filePath("x")));
 }
 
-TEST(ProgramStarterTest, AProgramThatCannotStartIsAFailure) {
+TEST(StartProgramTest, AProgramThatCannotStartIsAFailure) {
     QTemporaryDir folder;
     QFile notExecutable(folder.filePath("plain-file"));
     ASSERT_TRUE(notExecutable.open(QIODevice::WriteOnly));
     notExecutable.close();
     for (const QString& program :
          {QString(), folder.filePath("missing"), notExecutable.fileName(), folder.path()})
-        EXPECT_THROW(platform::startProgram(program), platform::PlatformError)
+        EXPECT_THROW(platform::StartProgram(program, {}, {}), platform::PlatformError)
             << program.toStdString();
 }
 
