@@ -25,7 +25,8 @@
 //             Dialogs         MessageBox.h      message boxes; ModalSeam.h lets tests answer them
 //             Desktop         DesktopWindows.h  the desktop-icons window and the panels: find, show, hide
 // registry/   Registry        Registry.h        RegCreateKeyExA ... RegCloseKey over the settings files
-//                             RegistryStore.h, RegistryFile.h, FileLock.h: the files beneath
+//                             RegistryStore.h, RegistryFile.h, TextEncoding.h, FileLock.h:
+//                             the files beneath, their format, encodings and lock
 // grab/       Screen grab     ScreenGrabber.h   the desktop window, palette facts, the copy itself
 //                             QtScreenGrabber.h the fallback where no X server is reachable
 //                             PortalScreenGrabber.h  Wayland: the desktop's screenshot portal
