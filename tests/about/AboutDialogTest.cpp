@@ -32,7 +32,8 @@ const QString kToolKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSIN
 const QString kLocationKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location");
 const QString kUnavailable = QStringLiteral("System Information Is Unavailable At This Time");
 
-// One value of the machine-wide store as the export format writes any type: hex(type):.
+// One value of the machine-wide store as the export format writes any type: hex(type):,
+// in the older format whose text types are single-byte text, so the bytes are the data.
 struct MachineValue {
     QString key;
     QString name;
@@ -41,7 +42,7 @@ struct MachineValue {
 };
 
 void writeMachineStore(const std::vector<MachineValue>& values) {
-    std::string text = "Windows Registry Editor Version 5.00\n\n";
+    std::string text = "REGEDIT4\n\n";
     for (const MachineValue& value : values) {
         QStringList bytes;
         for (const char byte : value.data)
