@@ -14,7 +14,9 @@ else
   scripts/build.sh
 fi
 source scripts/xvfb.sh
-trap stop_xvfbs EXIT
+source scripts/cups.sh
+trap 'stop_cups; stop_xvfbs' EXIT
+start_cups
 # An 8-bit PseudoColor screen for the palette case, beside the ordinary 24-bit one.
 start_xvfb 8 1024x768
 export MORROWICK_TEST_DISPLAY_8BIT=$XVFB_DISPLAY
@@ -27,3 +29,7 @@ source scripts/wayland-session.sh
 start_wayland_session 1280x720 '#336699'
 # One test at a time: capture tests grab the whole screen, so no other window may appear.
 ctest --test-dir "$BUILD_DIR" --output-on-failure "$@"
+# Capture and placement once more under real window managers.
+source scripts/window-manager.sh
+under_each_window_manager ctest --test-dir "$BUILD_DIR" --output-on-failure \
+  -R 'CaptureCommand|OuterFrame' "$@"

@@ -5,8 +5,10 @@
 #include "platform/core/FailureKinds.h"
 #include "platform/core/TerminationRequest.h"
 #include "platform/grab/ScreenGrabber.h"
+#include "platform/toolkit/Clipboard.h"
 
 int main(int argc, char** argv) {
+    if (const auto served = platform::Clipboard::serveIfAsked(argc, argv)) return *served;
     platform::chooseEventDispatcher();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morrowick"));
@@ -21,5 +23,7 @@ int main(int argc, char** argv) {
     });
     window.Load();
     window.Show();
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    platform::Clipboard::keepAfterExit();
+    return exitCode;
 }
