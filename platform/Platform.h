@@ -16,6 +16,7 @@
 //                             Activation.h      Activate: becoming active among the program's own windows
 //                             WindowPlacement.h whether windows can be placed (not on Wayland)
 //                             Control.h         a control's place and size in its container's unit
+//                             Label.h           labels: caption, AutoSize, font name, Click
 //             Pictures        PictureObject.h   shared pixels with an optional palette, handle 0 if empty
 //                             PictureSurface.h  picture boxes: Picture, Image, Cls, PaintPicture, mouse
 //                             LineShape.h       dotted lines drawn over a surface
@@ -62,6 +63,7 @@
 #include "platform/toolkit/DesktopWindows.h"
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/ImageList.h"
+#include "platform/toolkit/Label.h"
 #include "platform/toolkit/LineShape.h"
 #include "platform/toolkit/MessageBox.h"
 #include "platform/toolkit/PictureFiles.h"
