@@ -3,13 +3,12 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
-# A full run (no SANITIZE, no ctest arguments) is three passes, each in a process of its own
-# that starts and stops its own displays and services: the suite, the suite built with the
-# address and undefined-behaviour sanitizers, and the fuzz targets over their corpora.
-# SANITIZE=0 or 1 runs one of the two suites; ctest arguments alone run the plain one.
+# A full run (no SANITIZE, no ctest arguments) is the suite, then the fuzz targets over their
+# corpora, each in a process of its own that starts and stops its own displays and
+# services. SANITIZE=1 runs the suite built with the address and undefined-behaviour
+# sanitizers, SANITIZE=0 the plain suite alone; ctest arguments alone run the plain one.
 if [ -z "${SANITIZE+set}" ] && [ $# -eq 0 ]; then
   SANITIZE=0 "$0"
-  SANITIZE=1 "$0"
   exec scripts/fuzz.sh
 fi
 if [ "${SANITIZE:-0}" = 1 ]; then

@@ -13,8 +13,10 @@
 //             Processes       StartProgram.h    start a program detached, from an argument vector
 //                             TerminationRequest.h  SIGTERM/SIGHUP as a call from the event loop
 // toolkit/    Windows         Form.h            forms: outer frame in twips, Move, Show, Hide, Unload
+//                             Activation.h      Activate: becoming active among the program's own windows
 //                             WindowPlacement.h whether windows can be placed (not on Wayland)
 //                             Control.h         a control's place and size in its container's unit
+//                             Label.h           labels: caption, AutoSize, font name, Click
 //             Pictures        PictureObject.h   shared pixels with an optional palette, handle 0 if empty
 //                             PictureSurface.h  picture boxes: Picture, Image, Cls, PaintPicture, mouse
 //                             LineShape.h       dotted lines drawn over a surface
@@ -53,6 +55,7 @@
 #include "platform/core/Twips.h"
 #include "platform/grab/ScreenGrabber.h"
 #include "platform/registry/Registry.h"
+#include "platform/toolkit/Activation.h"
 #include "platform/toolkit/BmpEncoder.h"
 #include "platform/toolkit/Clipboard.h"
 #include "platform/toolkit/CommonDialog.h"
@@ -60,6 +63,7 @@
 #include "platform/toolkit/DesktopWindows.h"
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/ImageList.h"
+#include "platform/toolkit/Label.h"
 #include "platform/toolkit/LineShape.h"
 #include "platform/toolkit/MessageBox.h"
 #include "platform/toolkit/PictureFiles.h"

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config ccache
-  qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev fonts-dejavu-core
+  qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev fonts-dejavu-core fonts-urw-base35
   libxcb1-dev libxcb-shm0-dev libxcb-damage0-dev
   libgtest-dev libbenchmark-dev
   xvfb
@@ -13,6 +13,7 @@ packages=(
   qt6-base-private-dev libwayland-dev
   sway swaybg grim xwayland pipewire xdg-desktop-portal xdg-desktop-portal-wlr qt6-wayland dbus
   util-linux passwd
+  clang libclang-rt-14-dev
   # The tests of the clipboard, picture files and printing talk to real programs.
   xclip imagemagick cups cups-client printer-driver-cups-pdf poppler-utils
 )

@@ -2,18 +2,18 @@
 
 #include "MainWindowFixture.h"
 #include "support/SharedMemorySegments.h"
+#include "support/StoredNames.h"
 #include "support/TestEnvironment.h"
 #include "platform/grab/CaptureTestSupport.h"
 #include "platform/core/Twips.h"
 #include "platform/grab/DesktopBackground.h"
 #include "platform/toolkit/PictureSurface.h"
-#include "platform/registry/Registry.h"
 #include "platform/toolkit/ScrollBar16.h"
 #include "platform/toolkit/Toolbar.h"
-#include "settings/SettingAccess.h"
-#include "settings/SettingsSchema.h"
 
 namespace {
+
+namespace stored = testing_support::stored;
 
 // A pattern where every pixel differs from its neighbours, so any offset, missing row
 // or stray window shows.
@@ -58,8 +58,8 @@ TEST_F(CaptureCommandTest, GrabsTheWholeScreenWithoutTheWindowAndPutsItBack) {
     EXPECT_TRUE(testing_support::waitFor(
         [&] { return window->Left() == 1500 && window->Top() == 1200; }))
         << "the window stands at " << window->Left() << ", " << window->Top();
-    EXPECT_EQ(storedPlacement(settings::kMainLeft), 1500);
-    EXPECT_EQ(storedPlacement(settings::kMainTop), 1200);
+    EXPECT_EQ(stored::storedNumber(stored::kApplicationKey, stored::kMainLeft), 1500);
+    EXPECT_EQ(stored::storedNumber(stored::kApplicationKey, stored::kMainTop), 1200);
     EXPECT_FALSE(window->Picture2->Picture().hasPalette());
 
     // The screen is larger than the view: both bars appear and reach both ends.

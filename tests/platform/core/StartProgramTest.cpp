@@ -1,5 +1,3 @@
-#include "platform/core/StartProgram.h"
-
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -8,9 +6,49 @@
 #include <QTemporaryDir>
 
 #include "platform/core/PlatformError.h"
+#include "platform/core/StartProgram.h"
 #include "support/TestEnvironment.h"
 
-using testing_support::waitFor;
+namespace {
+
+// Texts a shell would split, expand or run reach the program unchanged, one per argument,
+// and it runs in the folder given.
+TEST(StartProgramTest, StartsTheProgramWithItsArgumentsAsGiven) {
+    QTemporaryDir folder;
+    const QString program = folder.filePath("record-arguments");
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(
+        "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$0.tmp\"\n"
+        "mv \"$0.tmp\" \"$0.txt\"\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString work = folder.filePath("work place");
+    ASSERT_TRUE(QDir().mkpath(work));
+    const QStringList arguments{"two words", "$HOME", "a;touch x", "'quoted'", "*", ""};
+
+    platform::StartProgram(program, arguments, work);
+
+    ASSERT_TRUE(testing_support::waitFor([&] { return QFile::exists(program + ".txt"); }));
+    QFile written(program + ".txt");
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()),
+              (QStringList{work} + arguments).join('\n') + '\n');
+    EXPECT_FALSE(QFile::exists(QDir(work).filePath("x")));
+}
+
+TEST(StartProgramTest, AProgramThatCannotStartIsAFailure) {
+    QTemporaryDir folder;
+    QFile notExecutable(folder.filePath("plain-file"));
+    ASSERT_TRUE(notExecutable.open(QIODevice::WriteOnly));
+    notExecutable.close();
+    for (const QString& program :
+         {QString(), folder.filePath("missing"), notExecutable.fileName(), folder.path()})
+        EXPECT_THROW(platform::StartProgram(program, {}, {}), platform::PlatformError)
+            << program.toStdString();
+}
+
+}  // namespace
 
 namespace {
 
@@ -59,7 +97,7 @@ public:
     // What the program received: its path, then each argument, then its working folder.
     static QList<QByteArray> waitForRecord() {
         QFile record(recordFile());
-        if (!waitFor([&] { return record.exists(); }, std::chrono::seconds(10))) return {};
+        if (!testing_support::waitFor([&] { return record.exists(); }, std::chrono::seconds(10))) return {};
         if (!record.open(QIODevice::ReadOnly)) return {};
         QByteArray bytes = record.readAll();
         record.remove();
@@ -73,7 +111,7 @@ private:
     QString m_file;
 };
 
-class StartProgramTest : public testing::Test {
+class HostileStart : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_root.isValid());
@@ -89,7 +127,7 @@ protected:
 
 }  // namespace
 
-TEST_F(StartProgramTest, EachHostileTextArrivesAsExactlyOneArgumentAndNothingElseRuns) {
+TEST_F(HostileStart, EachHostileTextArrivesAsExactlyOneArgumentAndNothingElseRuns) {
     const RecordingProgram program(m_root.filePath("plain"));
     for (const QString& text : hostileTexts(m_canary)) {
         SCOPED_TRACE(text.left(60).toStdString());
@@ -104,7 +142,7 @@ TEST_F(StartProgramTest, EachHostileTextArrivesAsExactlyOneArgumentAndNothingEls
 
 // The program's own folder is where a further copy is started from, with that folder as
 // its working folder; any name a user can give a folder must still start that very file.
-TEST_F(StartProgramTest, AProgramInAFolderWithAHostileNameIsStartedThereByItsPath) {
+TEST_F(HostileStart, AProgramInAFolderWithAHostileNameIsStartedThereByItsPath) {
     // A folder name holds no '/', so the canary is a bare name: a shell would make it in
     // the working folder of the one who started it, or of the started program.
     const QString canary = QStringLiteral("ran-%1").arg(QCoreApplication::applicationPid());
@@ -125,7 +163,7 @@ TEST_F(StartProgramTest, AProgramInAFolderWithAHostileNameIsStartedThereByItsPat
 
 // Past the system's limit on a path's length no program can be started by that path: the
 // start fails as an error, and nothing runs instead.
-TEST_F(StartProgramTest, AProgramPathOfTenThousandCharactersFailsAsAnError) {
+TEST_F(HostileStart, AProgramPathOfTenThousandCharactersFailsAsAnError) {
     QString file = m_root.path();
     while (file.size() < 10000) file += QLatin1Char('/') + QString(200, QLatin1Char('d'));
     EXPECT_THROW(platform::StartProgram(file + "/record", {}, m_root.path()),
