@@ -1,10 +1,12 @@
 #include <QApplication>
 
+#include "app/CommandLine.h"
 #include "app/frmScreenCapture.h"
 #include "platform/core/EventPump.h"
 #include "platform/grab/ScreenGrabber.h"
 
 int main(int argc, char** argv) {
+    if (argc > 1) return app::runCommandLine(argc, argv);
     platform::chooseEventDispatcher();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morrowick"));

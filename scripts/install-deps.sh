@@ -9,6 +9,7 @@ packages=(
   libxcb1-dev libxcb-shm0-dev
   libgtest-dev libbenchmark-dev
   xvfb
+  dpkg-dev
 )
 
 missing=()

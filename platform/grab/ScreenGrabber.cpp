@@ -1,5 +1,8 @@
 #include "platform/grab/ScreenGrabber.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "platform/core/PlatformError.h"
 #include "platform/grab/QtScreenGrabber.h"
 #ifdef MORROWICK_HAVE_XCB
@@ -7,6 +10,12 @@
 #endif
 
 namespace platform {
+
+QSize ScreenGrabber::DesktopSize() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) throw PlatformError("No screen");
+    return screen->virtualSize();
+}
 
 std::unique_ptr<ScreenGrabber> makeScreenGrabber(GrabBackend backend) {
     if (backend == GrabBackend::Qt) return std::make_unique<QtScreenGrabber>();
