@@ -14,7 +14,8 @@ scripts/install-deps.sh
 build=build-bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORROWICK_BENCH=ON \
   -DMORROWICK_TESTS=OFF >/dev/null
-cmake --build "$build" --target CaptureBench FirstCaptureBench MemoryProbe DesktopPattern ResultTable
+cmake --build "$build" --target CaptureBench FirstCaptureBench MemoryProbe DesktopPattern ResultTable \
+  Morrowick
 bin=$build/bench
 
 results=bench/results
@@ -63,6 +64,7 @@ for size in "${sizes[@]}"; do
     "$bin/MemoryProbe" 0 >"$raw/memory-$size-empty-$run.json"
     "$bin/MemoryProbe" "$memory_captures" >"$raw/memory-$size-captures-$run.json"
   done
+  bench/WholeProcess.sh "$build/app/Morrowick" "$raw" "$size"
 done
 
 "$bin/ResultTable" "$raw" "${sizes[@]}" | tee "$results/latest.md"

@@ -9,7 +9,10 @@ packages=(
   libxcb1-dev libxcb-shm0-dev
   libgtest-dev libbenchmark-dev
   xvfb
+  # dpkg-shlibdeps works out the Debian package's dependencies.
   dpkg-dev
+  # The benchmarks time whole processes beside these screen-capture tools.
+  hyperfine scrot maim imagemagick x11-apps
 )
 
 missing=()
