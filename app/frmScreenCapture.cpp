@@ -7,7 +7,9 @@
 #include <QPalette>
 
 #include "about/frmAbout.h"
+#include "app/DesktopToggles.h"
 #include "app/ToolbarDispatch.h"
+#include "app/WindowPlacement.h"
 #include "platform/Platform.h"
 #include "settings/Settings.h"
 
@@ -51,6 +53,8 @@ frmScreenCapture::frmScreenCapture(platform::ScreenGrabber& grabber, QWidget* pa
            platform::twipsToPixelsY(5175) + menuBar()->sizeHint().height());
     createToolbar();
     createViewer();
+    // The session ending quits the application without closing its windows.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, eventHandler([this] { QueryUnload(); }));
 }
 
 frmScreenCapture::~frmScreenCapture() = default;
@@ -113,6 +117,8 @@ void frmScreenCapture::createMenus() {
     connect(mnuFullScreen, &QAction::triggered, this,
             eventHandler([this] { mnuFullScreen_Click(); }));
     connect(mnuAbout, &QAction::triggered, this, eventHandler([this] { mnuAbout_Click(); }));
+    connect(mnuNewWindow, &QAction::triggered, this,
+            eventHandler([this] { mnuNewWindow_Click(); }));
 }
 
 void frmScreenCapture::createViewer() {
@@ -192,7 +198,7 @@ void frmScreenCapture::Load() {
     InstanceNumber = settings::toLong(
         ReadSetting(kSettingsRoot, instanceKey(), kFormCaption, kFormCaptionDefault),
         kFormCaptionDefault);
-    setCaption(QStringLiteral("Glenvarro (%1)").arg(InstanceNumber));
+    setCaption(InstanceCaption(InstanceNumber));
 }
 
 void frmScreenCapture::Toolbar1_ButtonClick(platform::ToolbarButton& button) {
@@ -206,6 +212,8 @@ void frmScreenCapture::runToolbarCommand(const QString& key) {
     switch (commandForKey(key)) {
         case ToolbarCommand::Exit: mnuExit_Click(); break;
         case ToolbarCommand::CaptureFullScreen: mnuFullScreen_Click(); break;
+        case ToolbarCommand::HideDesktop: HideDesktopIconsAndTaskbar(); break;
+        case ToolbarCommand::ShowDesktop: ShowDesktopIconsAndTaskbar(); break;
         case ToolbarCommand::About: mnuAbout_Click(); break;
         default: break;
     }

@@ -38,6 +38,12 @@ public:
     void mnuExit_Click();
     void mnuFullScreen_Click();
     void mnuAbout_Click();
+    void mnuNewWindow_Click();
+
+    // The close logic, run once whatever closes the window: hands instance number 1 to
+    // the next copy, stores the placement when the window is in the normal state, and
+    // puts the desktop icons and panels back.
+    void QueryUnload();
 
     void Toolbar1_ButtonClick(platform::ToolbarButton& button);
 
@@ -71,6 +77,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createImageList();
@@ -84,6 +91,7 @@ private:
     std::unique_ptr<ImageViewer> m_viewer;
     capture::Capture m_capture;
     platform::ScreenGrabber& m_grabber;
+    bool m_closeLogicRan = false;
 };
 
 }  // namespace app

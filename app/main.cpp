@@ -3,6 +3,8 @@
 #include "app/CommandLine.h"
 #include "app/frmScreenCapture.h"
 #include "platform/core/EventPump.h"
+#include "platform/core/FailureKinds.h"
+#include "platform/core/TerminationRequest.h"
 #include "platform/grab/ScreenGrabber.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +14,13 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Morrowick"));
     const std::unique_ptr<platform::ScreenGrabber> grabber = platform::makeScreenGrabber();
     app::frmScreenCapture window(*grabber);
+    // Asked to end by kill or by the session: close as Exit would, modal dialogs included.
+    platform::skipOnFailure([&window] {
+        platform::OnTerminationRequest(&window, [&window] {
+            window.Unload();
+            QCoreApplication::quit();
+        });
+    });
     window.Load();
     window.Show();
     return QApplication::exec();

@@ -10,6 +10,8 @@
 //                             Twips.h           twips <-> pixels; Rounding.h: half-to-even integers
 //             Application     App.h             title, running file, version record
 //             Event pump      EventPump.h       DoEvents: one pass over every pending event
+//             Processes       StartProgram.h    start a program detached, from an argument vector
+//                             TerminationRequest.h  SIGTERM/SIGHUP as a call from the event loop
 // toolkit/    Windows         Form.h            forms: outer frame in twips, Move, Show, Hide, Unload
 //                             Control.h         a control's place and size in its container's unit
 //             Pictures        PictureObject.h   shared pixels with an optional palette, handle 0 if empty
@@ -19,22 +21,26 @@
 //                             Toolbar.h         buttons by 1-based index, key, tool tip, picture, style
 //                             ImageList.h       the toolbar's pictures
 //             Dialogs         MessageBox.h      message boxes; ModalSeam.h lets tests answer them
+//             Desktop         DesktopWindows.h  the desktop-icons window and the panels: find, show, hide
 // registry/   Registry        Registry.h        RegCreateKeyExA ... RegCloseKey over the settings files
 //                             RegistryStore.h, RegistryFile.h, FileLock.h: the files beneath
 // grab/       Screen grab     ScreenGrabber.h   the desktop window, palette facts, the copy itself
 //                             QtScreenGrabber.h the fallback where no X server is reachable
 //                             DesktopBackground.h  a known picture on the root window, for tests
-// x11/        X11 implementations of the grab and the desktop background
+// x11/        X11 implementations of the grab, the desktop background and the desktop windows
 #include "platform/core/App.h"
 #include "platform/core/EventPump.h"
 #include "platform/core/FailureKinds.h"
 #include "platform/core/PlatformError.h"
 #include "platform/core/Rounding.h"
 #include "platform/core/Screen.h"
+#include "platform/core/StartProgram.h"
+#include "platform/core/TerminationRequest.h"
 #include "platform/core/Twips.h"
 #include "platform/grab/ScreenGrabber.h"
 #include "platform/registry/Registry.h"
 #include "platform/toolkit/Control.h"
+#include "platform/toolkit/DesktopWindows.h"
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/ImageList.h"
 #include "platform/toolkit/LineShape.h"

@@ -9,6 +9,7 @@ packages=(
   libxcb1-dev libxcb-shm0-dev
   libgtest-dev libbenchmark-dev
   xvfb
+  xdotool wmctrl x11-utils openbox
   # dpkg-shlibdeps works out the Debian package's dependencies.
   dpkg-dev
   # The benchmarks time whole processes beside these screen-capture tools.

@@ -1,0 +1,78 @@
+#include "app/WindowPlacement.h"
+
+#include "MainWindowFixture.h"
+#include "platform/core/Rounding.h"
+#include "platform/core/Screen.h"
+#include "settings/Settings.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+
+using namespace settings;
+
+std::int32_t stored(QLatin1StringView name) {
+    const QString key = name == kFormCaption ? instanceKey() : applicationKey();
+    return toLong(ReadSetting(kSettingsRoot, key, name, std::int32_t{-1}));
+}
+
+float snappedX(float twips) { return platform::pixelsToTwipsX(platform::twipsToPixelsX(twips)); }
+float snappedY(float twips) { return platform::pixelsToTwipsY(platform::twipsToPixelsY(twips)); }
+
+}  // namespace
+
+TEST_F(MainWindowTest, ClosingInTheNormalStateStoresThePlacementAndInstanceOne) {
+    app::SaveNextInstanceNumber(6);
+    window->Move(1500, 1200);
+    ASSERT_TRUE(testing_support::waitFor([&] { return window->Left() == 1500; }));
+    window->mnuExit->trigger();
+    EXPECT_EQ(stored(kFormCaption), 1);
+    EXPECT_EQ(stored(kMainLeft), 1500);
+    EXPECT_EQ(stored(kMainTop), 1200);
+    EXPECT_EQ(stored(kMainWidth), platform::toLong(window->Width()));
+    EXPECT_EQ(stored(kMainHeight), platform::toLong(window->Height()));
+}
+
+TEST_F(MainWindowTest, AWindowClosedAtTheTopLeftCornerOpensCentredForItsDesignSize) {
+    window->Move(0, 0);
+    ASSERT_TRUE(testing_support::waitFor([&] { return window->Left() == 0 && window->Top() == 0; }));
+    window->close();
+    ASSERT_EQ(stored(kMainLeft), 0);
+
+    app::frmScreenCapture next(*grabber);
+    const float designWidth = next.Width();
+    const float designHeight = next.Height();
+    next.Load();
+    using platform::Screen::Height;
+    using platform::Screen::Width;
+    EXPECT_EQ(next.Left(), snappedX(float(platform::integerDivide(
+                               platform::toLong(Width() - designWidth), 2))));
+    EXPECT_EQ(next.Top(), snappedY(float(platform::integerDivide(
+                              platform::toLong(Height() - designHeight), 2))));
+    EXPECT_GT(next.Left(), 0);
+}
+
+TEST_F(MainWindowTest, AWindowClosedMaximizedKeepsTheEarlierPlacement) {
+    app::SavePlacement(3000, 2000, 9000, 7000);
+    window->showMaximized();
+    ASSERT_TRUE(testing_support::waitFor(
+        [&] { return window->windowState() == platform::WindowState::Maximized; }));
+    window->close();
+    EXPECT_EQ(stored(kFormCaption), 1);
+    EXPECT_EQ(stored(kMainLeft), 3000);
+    EXPECT_EQ(stored(kMainTop), 2000);
+    EXPECT_EQ(stored(kMainWidth), 9000);
+    EXPECT_EQ(stored(kMainHeight), 7000);
+}
+
+TEST(WindowPlacement, FractionsOfATwipAreStoredToTheEvenNeighbour) {
+    const struct {
+        float value;
+        std::int32_t stored;
+    } cases[] = {{2.5f, 2}, {3.5f, 4}, {-2.5f, -2}, {8355.5f, 8356}, {1500.25f, 1500}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        app::SavePlacement(c.value, c.value, c.value, c.value);
+        for (QLatin1StringView name : {kMainLeft, kMainTop, kMainWidth, kMainHeight})
+            EXPECT_EQ(stored(name), c.stored);
+    }
+}
