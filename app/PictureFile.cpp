@@ -1,11 +1,17 @@
 #include "app/PictureFile.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/core/PlatformError.h"
 
@@ -27,10 +33,30 @@ public:
         if (m_name == kStandardOutputName) return writeToStandardOutput(picture);
         const QByteArray format = formatOf(m_name);
         if (format.isEmpty()) fail(tr("unknown file type"));
-        QSaveFile file(m_name);
-        if (!file.open(QIODevice::WriteOnly)) fail(file.errorString());
+        // Only a regular file is replaced: a rename over a device or a folder would
+        // remove it.
+        const QFileInfo existing(m_name);
+        const QString target = existing.isSymLink() && existing.exists()
+                                   ? existing.canonicalFilePath()
+                                   : existing.absoluteFilePath();
+        if (QFileInfo::exists(target) && !QFileInfo(target).isFile())
+            fail(tr("it is not a regular file"));
+
+        // The picture goes into a new file beside the target and is renamed over it once
+        // complete, so a reader never sees half a picture and a failure leaves the old
+        // file. Unlike QSaveFile this does not wait for the disk: a screenshot in a
+        // script need not outlive a power cut, and the wait would cost more than the grab.
+        QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
+        if (!file.open()) fail(file.errorString());
+        if (!file.setPermissions(QFileInfo::exists(target) ? QFile::permissions(target)
+                                                           : newFilePermissions()))
+            fail(file.errorString());
         encode(picture, format, file);
-        if (!file.commit()) fail(file.errorString());
+        if (!file.flush()) fail(file.errorString());
+        if (std::rename(QFile::encodeName(file.fileName()).constData(),
+                        QFile::encodeName(target).constData()) != 0)
+            fail(QString::fromLocal8Bit(std::strerror(errno)));
+        file.setAutoRemove(false);
     }
 
     static QByteArray formatOf(const QString& name) {
@@ -60,6 +86,23 @@ private:
         if (writer.write(picture.image())) return;
         // A write that failed on the device says why there; the writer's text covers the rest.
         fail(file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString());
+    }
+
+    // What a newly created file gets: read and write for all, less the umask.
+    static QFileDevice::Permissions newFilePermissions() {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        QFileDevice::Permissions permissions;
+        const auto allow = [&](mode_t bit, QFileDevice::Permissions granted) {
+            if (!(mask & bit)) permissions |= granted;
+        };
+        allow(S_IRUSR, QFileDevice::ReadOwner | QFileDevice::ReadUser);
+        allow(S_IWUSR, QFileDevice::WriteOwner | QFileDevice::WriteUser);
+        allow(S_IRGRP, QFileDevice::ReadGroup);
+        allow(S_IWGRP, QFileDevice::WriteGroup);
+        allow(S_IROTH, QFileDevice::ReadOther);
+        allow(S_IWOTH, QFileDevice::WriteOther);
+        return permissions;
     }
 
     [[noreturn]] void fail(const QString& reason) const {

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
@@ -206,6 +207,31 @@ TEST_F(CommandLineTest, WithoutADisplayExitsWithOneAndSaysSo) {
     }
 }
 
+TEST_F(CommandLineTest, ReplacesAFileKeepingItsPermissionsAndWritesThroughALink) {
+    const QFile::Permissions kept = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    for (const char* name : {"old.png", "target.png"}) {
+        QFile file(path(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+        file.close();
+        ASSERT_TRUE(file.setPermissions(kept));
+    }
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("target.png")), path(QStringLiteral("link.png"))));
+
+    for (const char* name : {"old.png", "link.png"}) {
+        const Outcome result = run({QStringLiteral("--full-screen"), QLatin1String(name)});
+        ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    }
+
+    for (const char* name : {"old.png", "target.png"}) {
+        EXPECT_FALSE(QImage(path(QLatin1String(name)), "png").isNull()) << name;
+        // The user's own bits (0x0f00) only repeat the owner's for a file of ours.
+        EXPECT_EQ(QFile::permissions(path(QLatin1String(name))) & ~QFile::Permissions(0x0f00), kept)
+            << name;
+    }
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("link.png"))).isSymLink());
+}
+
 struct UnwritableCase {
     const char* label;
     const char* file;
@@ -218,8 +244,8 @@ class CommandLineUnwritable : public CommandLineTest,
                               public testing::WithParamInterface<UnwritableCase> {};
 
 TEST_P(CommandLineUnwritable, ExitsWithOneNamingTheReasonAndLeavesNoFile) {
-    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("locked")));
-    QFile::setPermissions(path(QStringLiteral("locked")), QFile::ReadOwner | QFile::ExeOwner);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("locked.png")));
+    QFile::setPermissions(path(QStringLiteral("locked.png")), QFile::ReadOwner | QFile::ExeOwner);
     QFile plain(path(QStringLiteral("plain")));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
@@ -234,16 +260,17 @@ TEST_P(CommandLineUnwritable, ExitsWithOneNamingTheReasonAndLeavesNoFile) {
         << result.standardError.toStdString();
     EXPECT_TRUE(result.standardError.contains(QLatin1String(GetParam().reason)))
         << result.standardError.toStdString();
-    EXPECT_TRUE(QDir(path(QStringLiteral("locked"))).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(QDir(path(QStringLiteral("locked.png"))).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-              (QStringList{QStringLiteral("locked"), QStringLiteral("plain")}));
+              (QStringList{QStringLiteral("locked.png"), QStringLiteral("plain")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, CommandLineUnwritable,
     testing::Values(UnwritableCase{"MissingFolder", "missing/shot.png", "No such file or directory"},
                     UnwritableCase{"FileAsFolder", "plain/shot.png", "Not a directory"},
-                    UnwritableCase{"ReadOnlyFolder", "locked/shot.png", "Permission denied"}),
+                    UnwritableCase{"ReadOnlyFolder", "locked.png/shot.png", "Permission denied"},
+                    UnwritableCase{"FolderInTheWay", "locked.png", "not a regular file"}),
     [](const testing::TestParamInfo<UnwritableCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
