@@ -22,5 +22,8 @@ start_xvfb 24 1280x1024
 export DISPLAY=$XVFB_DISPLAY
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY XDG_SESSION_TYPE
+# A headless Wayland desktop for the tests under tests/wayland (they run inside it).
+source scripts/wayland-session.sh
+start_wayland_session 1280x720 '#336699'
 # One test at a time: capture tests grab the whole screen, so no other window may appear.
 ctest --test-dir "$BUILD_DIR" --output-on-failure "$@"

@@ -63,8 +63,15 @@ public:
         m_parser.addOptions({m_help, m_version, m_fullScreen, m_delay});
     }
 
-    int run(const QStringList& arguments) {
-        if (!m_parser.parse(arguments)) return usageError(m_parser.errorText());
+    // Reads the arguments; what they ask for happens in run(), once the application object
+    // is made.
+    void parse(const QStringList& arguments) { m_parsed = m_parser.parse(arguments); }
+
+    // Whether run() is going to grab the screen.
+    bool grabs() const { return m_parsed && !m_parser.isSet(m_help) && !m_parser.isSet(m_version); }
+
+    int run() {
+        if (!m_parsed) return usageError(m_parser.errorText());
         if (m_parser.isSet(m_help)) {
             print(stdout, m_parser.helpText());
             return kExitDone;
@@ -127,10 +134,10 @@ private:
         std::unique_ptr<platform::ScreenGrabber> grabber;
         const QByteArray display = qgetenv("DISPLAY");
         try {
-            if (!display.isEmpty())
+            if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+                grabber = platform::makeScreenGrabber();
+            else if (!display.isEmpty())
                 grabber = platform::makeScreenGrabberForDisplay(display);
-            else if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-                grabber = platform::makeScreenGrabber(platform::GrabBackend::Qt);
             else
                 return failure(tr("cannot grab the screen: no display (DISPLAY is not set)"));
         } catch (const platform::PlatformError&) {
@@ -159,6 +166,7 @@ private:
     }
 
     QCommandLineParser m_parser;
+    bool m_parsed = false;
     QCommandLineOption m_help;
     QCommandLineOption m_version;
     QCommandLineOption m_fullScreen;
@@ -171,14 +179,19 @@ int runCommandLine(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("Morrowick"));
     QCoreApplication::setApplicationVersion(versionText());
     platform::chooseEventDispatcher();
-    // An X display is grabbed on a connection of our own, so Qt needs no display of its
-    // own; only where there is no X server does Qt's grab need its GUI side.
+    CommandLine commandLine;
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+    commandLine.parse(arguments);
+    // An X display is grabbed on a connection of our own, so Qt needs no display and
+    // starts none of its GUI side. In a Wayland session the desktop's portal takes the
+    // picture, and that goes through Qt's GUI side.
     std::unique_ptr<QCoreApplication> application;
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    if (commandLine.grabs() && platform::inWaylandSession())
         application = std::make_unique<QGuiApplication>(argc, argv);
     else
         application = std::make_unique<QCoreApplication>(argc, argv);
-    return CommandLine().run(QCoreApplication::arguments());
+    return commandLine.run();
 }
 
 }  // namespace app

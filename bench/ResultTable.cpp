@@ -1,8 +1,9 @@
 // Turns one run's raw results into the table of medians and ratios. Run as
 // `ResultTable RAW_DIR SIZE...`; for each SIZE (e.g. 1920x1080) it reads
-// capture-SIZE.json, first-SIZE-*.json, memory-SIZE-empty-*.json and
-// memory-SIZE-captures-*.json and the whole-process runs process-SIZE-*.json (hyperfine's
-// exports) from RAW_DIR and prints a Markdown table.
+// capture-SIZE.json, first-SIZE-*.json, memory-SIZE-empty-*.json,
+// memory-SIZE-captures-*.json, the whole-process runs process-SIZE-*.json (hyperfine's
+// exports) and, where the Wayland desktop ran, portal-SIZE.json from RAW_DIR and prints a
+// Markdown table.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -98,6 +99,31 @@ std::optional<double> divided(std::optional<double> a, std::optional<double> b) 
     return *a / *b;
 }
 
+// The Wayland desktop: the portal's capture beside grim writing a PNG file, and where the
+// time goes.
+QList<Row> portalRowsFor(const QDir& raw, const QString& size) {
+    Samples timings;
+    collectTimings(raw.filePath(QStringLiteral("portal-%1.json").arg(size)), timings);
+    const auto at = [&timings](const char* name) {
+        return median(timings.value(QString::fromLatin1(name)));
+    };
+    const auto grimPng = at("portal/grim_png");
+    const auto row = [&](const QString& figure, std::optional<double> ours) {
+        return Row{figure, size, ours, grimPng, QStringLiteral("ms"), divided(ours, grimPng),
+                   QStringLiteral("none"), {}};
+    };
+    return {
+        row(QStringLiteral("5 Wayland: portal capture into a picture vs grim writing a PNG"),
+            at("portal/ours")),
+        row(QStringLiteral("5 (diagnosis) the portal request alone, no compositor wait, vs grim"),
+            at("portal/request")),
+        row(QStringLiteral("5 (diagnosis) our decode of the portal's PNG vs grim"),
+            at("portal/decode")),
+        row(QStringLiteral("5 (diagnosis) grim writing PPM, no PNG encode, vs grim PNG"),
+            at("portal/grim_ppm")),
+    };
+}
+
 QList<Row> rowsFor(const QDir& raw, const QString& size) {
     Samples timings;
     collectTimings(raw.filePath(QStringLiteral("capture-%1.json").arg(size)), timings);
@@ -168,6 +194,8 @@ QList<Row> rowsFor(const QDir& raw, const QString& size) {
                      .arg(count ? int(*count) : 0),
                  size, growth, picture, QStringLiteral("MB"), divided(growth, picture),
                  QStringLiteral("≤ 0.05"), [](double r) { return r <= 0.05; }});
+    if (QFile::exists(raw.filePath(QStringLiteral("portal-%1.json").arg(size))))
+        rows.append(portalRowsFor(raw, size));
     return rows;
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks, runs them on virtual X displays of their own (1920x1080 and
-# 3840x2160, 24-bit) and prints one table of medians and ratios, also written to
+# 3840x2160, 24-bit) and on a headless Wayland desktop (1920x1080, through the screenshot
+# portal), and prints one table of medians and ratios, also written to
 # bench/results/latest.md. Ours and each baseline run interleaved in the same process.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,6 +9,7 @@ repetitions=${BENCH_REPETITIONS:-25}
 first_runs=${BENCH_FIRST_RUNS:-7}
 memory_runs=${BENCH_MEMORY_RUNS:-3}
 memory_captures=50
+portal_repetitions=${BENCH_PORTAL_REPETITIONS:-9}
 sizes=(1920x1080 3840x2160)
 
 scripts/install-deps.sh
@@ -15,7 +17,7 @@ build=build-bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORROWICK_BENCH=ON \
   -DMORROWICK_TESTS=OFF >/dev/null
 cmake --build "$build" --target CaptureBench FirstCaptureBench MemoryProbe DesktopPattern ResultTable \
-  Morrowick
+  PortalBench Morrowick
 bin=$build/bench
 
 results=bench/results
@@ -66,5 +68,16 @@ for size in "${sizes[@]}"; do
   done
   bench/WholeProcess.sh "$build/app/Morrowick" "$raw" "$size"
 done
+
+# The portal grab; the benchmark runs as the session's user, so its JSON comes on stdout.
+source scripts/wayland-session.sh
+start_wayland_session 1920x1080 '#336699'
+if [ -n "${MORROWICK_WAYLAND_SESSION:-}" ]; then
+  echo "== 1920x1080 on the Wayland desktop" >&2
+  scripts/in-wayland-session.sh "$bin/PortalBench" --benchmark_repetitions="$portal_repetitions" \
+    --benchmark_enable_random_interleaving=true --benchmark_min_time=0.05 \
+    --benchmark_format=json >"$raw/portal-1920x1080.json"
+  stop_wayland_session
+fi
 
 "$bin/ResultTable" "$raw" "${sizes[@]}" | tee "$results/latest.md"

@@ -13,6 +13,7 @@
 //             Processes       StartProgram.h    start a program detached, from an argument vector
 //                             TerminationRequest.h  SIGTERM/SIGHUP as a call from the event loop
 // toolkit/    Windows         Form.h            forms: outer frame in twips, Move, Show, Hide, Unload
+//                             WindowPlacement.h whether windows can be placed (not on Wayland)
 //                             Control.h         a control's place and size in its container's unit
 //             Pictures        PictureObject.h   shared pixels with an optional palette, handle 0 if empty
 //                             PictureSurface.h  picture boxes: Picture, Image, Cls, PaintPicture, mouse
@@ -26,8 +27,11 @@
 //                             RegistryStore.h, RegistryFile.h, FileLock.h: the files beneath
 // grab/       Screen grab     ScreenGrabber.h   the desktop window, palette facts, the copy itself
 //                             QtScreenGrabber.h the fallback where no X server is reachable
+//                             PortalScreenGrabber.h  Wayland: the desktop's screenshot portal
+//                             ScreenshotPortal.h     the portal request itself
 //                             DesktopBackground.h  a known picture on the root window, for tests
 // x11/        X11 implementations of the grab, the desktop background and the desktop windows
+// wayland/    WaylandDisplay.h  a round trip with the compositor
 #include "platform/core/App.h"
 #include "platform/core/EventPump.h"
 #include "platform/core/FailureKinds.h"
@@ -49,3 +53,4 @@
 #include "platform/toolkit/PictureSurface.h"
 #include "platform/toolkit/ScrollBar16.h"
 #include "platform/toolkit/Toolbar.h"
+#include "platform/toolkit/WindowPlacement.h"

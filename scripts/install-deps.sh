@@ -10,6 +10,9 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb
   xdotool wmctrl x11-utils openbox
+  qt6-base-private-dev libwayland-dev
+  sway swaybg grim xwayland pipewire xdg-desktop-portal xdg-desktop-portal-wlr qt6-wayland dbus
+  util-linux passwd
   # dpkg-shlibdeps works out the Debian package's dependencies.
   dpkg-dev
   # The benchmarks time whole processes beside these screen-capture tools.

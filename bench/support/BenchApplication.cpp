@@ -9,7 +9,8 @@ namespace bench {
 namespace {
 
 bool setEnvironment(const QTemporaryDir& configHome) {
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    // On X unless run as a client of a Wayland session.
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
     // The program's own dispatcher, so the event pump is measured as shipped.
     platform::chooseEventDispatcher();
     qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());

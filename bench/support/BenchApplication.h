@@ -5,7 +5,8 @@
 
 namespace bench {
 
-// The QApplication of a benchmark program, on the X display, with settings in a folder
+// The QApplication of a benchmark program, on the X display (or the Wayland one when run
+// in a Wayland session), with settings in a folder
 // of its own so the user's are never read or written.
 class BenchApplication {
 public:

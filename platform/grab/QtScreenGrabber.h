@@ -7,11 +7,8 @@ namespace platform {
 // Qt's own screen grab, for platforms without a reachable X server. It knows no
 // palettes and no window frames: the desktop is window 0, any other window is grabbed
 // as Qt sees it.
-class QtScreenGrabber final : public ScreenGrabber {
+class QtScreenGrabber final : public TrueColourScreenGrabber {
 public:
-    WindowHandle GetDesktopWindow() override { return 0; }
-    DeviceCaps GetDeviceCaps(WindowHandle) override { return {false, 0}; }
-    QList<QRgb> GetSystemPaletteEntries(WindowHandle, int, int) override { return {}; }
     QImage BitBlt(WindowHandle window, bool clientArea, int left, int top, int width,
                   int height) override;
     void Sync() override;

@@ -44,12 +44,26 @@ public:
     virtual void Sync() = 0;
 };
 
-enum class GrabBackend { Automatic, X11Shm, X11GetImage, Qt };
+// A grabber of a screen without a palette whose desktop is window 0.
+class TrueColourScreenGrabber : public ScreenGrabber {
+public:
+    WindowHandle GetDesktopWindow() override { return 0; }
+    DeviceCaps GetDeviceCaps(WindowHandle) override { return {false, 0}; }
+    QList<QRgb> GetSystemPaletteEntries(WindowHandle, int, int) override { return {}; }
+};
 
-// Automatic picks X11 with shared memory when Qt runs on xcb and the server offers
-// MIT-SHM, plain get-image when it does not, and Qt's screen grab where no X server is
-// reachable. Tests and benchmarks may force a backend; a forced backend that cannot
-// work here throws PlatformError.
+enum class GrabBackend { Automatic, X11Shm, X11GetImage, Qt, Portal };
+
+// Whether the desktop is a Wayland session (WAYLAND_DISPLAY set, or XDG_SESSION_TYPE is
+// "wayland"), whether this program runs there natively or under XWayland.
+bool inWaylandSession();
+
+// Automatic picks the screenshot portal in a Wayland session; elsewhere X11 with shared
+// memory when Qt runs on xcb and the server offers MIT-SHM, plain get-image when it does
+// not, and Qt's screen grab where no X server is reachable. MORROWICK_GRAB set to
+// "portal", "qt" or "x11" makes Automatic take that one (x11 only where Qt runs on xcb).
+// Tests and benchmarks may force a backend; a forced backend that cannot work here
+// throws PlatformError.
 std::unique_ptr<ScreenGrabber> makeScreenGrabber(GrabBackend backend = GrabBackend::Automatic);
 
 // A grabber with a connection of its own to another X display.

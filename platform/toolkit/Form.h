@@ -7,6 +7,7 @@
 #include "platform/toolkit/ModalSeam.h"
 #include "platform/core/PlatformError.h"
 #include "platform/core/Twips.h"
+#include "platform/toolkit/WindowPlacement.h"
 
 namespace platform {
 
@@ -14,14 +15,15 @@ enum class WindowState { Normal = 0, Minimized = 1, Maximized = 2 };
 
 // A top-level window measured as a form: Left, Top, Width and Height are its outer
 // frame in twips. Moving or sizing a minimized or maximized form fails, as the window
-// manager would not keep the change anyway.
+// manager would not keep the change anyway. Where windows cannot be placed (Wayland) a
+// move keeps its position as the form's Left and Top without moving the window.
 template <class Window>
 class Form : public Window {
 public:
     using Window::Window;
 
-    float Left() const { return pixelsToTwipsX(this->frameGeometry().x()); }
-    float Top() const { return pixelsToTwipsY(this->frameGeometry().y()); }
+    float Left() const { return pixelsToTwipsX(position().x()); }
+    float Top() const { return pixelsToTwipsY(position().y()); }
     float Width() const { return pixelsToTwipsX(this->frameGeometry().width()); }
     float Height() const { return pixelsToTwipsY(this->frameGeometry().height()); }
 
@@ -40,7 +42,11 @@ public:
 
     void Move(float left, float top) {
         requireNormalState();
-        this->move(twipsToPixelsX(left), twipsToPixelsY(top));
+        const QPoint target(twipsToPixelsX(left), twipsToPixelsY(top));
+        if (windowsCanBePlaced())
+            this->move(target);
+        else
+            m_unplacedPosition = target;
     }
 
     WindowState windowState() const {
@@ -72,10 +78,16 @@ public:
     void Unload() { this->close(); }
 
 private:
+    QPoint position() const {
+        return windowsCanBePlaced() ? this->frameGeometry().topLeft() : m_unplacedPosition;
+    }
+
     void requireNormalState() const {
         if (windowState() != WindowState::Normal)
             throw PlatformError("A form can't be moved or sized while minimized or maximized");
     }
+
+    QPoint m_unplacedPosition;
 };
 
 }  // namespace platform

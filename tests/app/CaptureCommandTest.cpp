@@ -26,12 +26,6 @@ QImage desktopPattern(QSize size) {
     return image;
 }
 
-std::int32_t storedPlacement(const QString& name) {
-    const settings::SettingValue value = settings::ReadSetting(
-        platform::HKEY_CURRENT_USER, settings::applicationKey(), name, QStringLiteral("missing"));
-    return std::get<std::int32_t>(value);
-}
-
 }  // namespace
 
 class CaptureCommandTest : public MainWindowTest {

@@ -9,6 +9,16 @@
 #include "app/frmScreenCapture.h"
 #include "platform/toolkit/PictureObject.h"
 #include "platform/grab/ScreenGrabber.h"
+#include "platform/registry/Registry.h"
+#include "settings/SettingAccess.h"
+#include "settings/SettingsSchema.h"
+
+// A placement value as the settings store holds it now.
+inline std::int32_t storedPlacement(const QString& name) {
+    const settings::SettingValue value = settings::ReadSetting(
+        platform::HKEY_CURRENT_USER, settings::applicationKey(), name, QStringLiteral("missing"));
+    return std::get<std::int32_t>(value);
+}
 
 // A main window loaded and shown on the test display.
 class MainWindowTest : public ::testing::Test {

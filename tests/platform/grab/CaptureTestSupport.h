@@ -26,6 +26,9 @@ inline void PrintTo(GrabBackend backend, std::ostream* out) {
         case GrabBackend::Qt:
             *out << "Qt";
             return;
+        case GrabBackend::Portal:
+            *out << "Portal";
+            return;
     }
 }
 

@@ -1,0 +1,131 @@
+#include "platform/grab/ScreenshotPortal.h"
+
+#include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QEventLoop>
+#include <QTimer>
+#include <QUrl>
+#include <QVariantMap>
+
+#include "platform/core/PlatformError.h"
+
+namespace platform {
+
+namespace {
+
+const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request");
+const QString kResponse = QStringLiteral("Response");
+
+// Catches the Response signal of one request and stops listening when it goes. Qt's D-Bus
+// signals reach only slots named by signature, hence the one slot here.
+class ResponseCatcher : public QObject {
+    Q_OBJECT
+public:
+    explicit ResponseCatcher(QDBusConnection bus) : m_bus(std::move(bus)) {}
+    ~ResponseCatcher() override {
+        for (const QString& path : m_paths)
+            m_bus.disconnect(kPortalService, path, kRequestInterface, kResponse, this,
+                             SLOT(onResponse(uint, QVariantMap)));
+    }
+
+    bool listen(const QString& path) {
+        if (!m_bus.connect(kPortalService, path, kRequestInterface, kResponse, this,
+                           SLOT(onResponse(uint, QVariantMap))))
+            return false;
+        m_paths.append(path);
+        return true;
+    }
+
+    bool answered = false;
+    uint response = 2;
+    QVariantMap results;
+
+signals:
+    void done();
+
+public slots:
+    void onResponse(uint code, const QVariantMap& values) {
+        answered = true;
+        response = code;
+        results = values;
+        emit done();
+    }
+
+private:
+    QDBusConnection m_bus;
+    QStringList m_paths;
+};
+
+// Unique per request within this process, as the portal asks of a handle token.
+QString nextHandleToken() {
+    static QAtomicInteger<quint32> counter;
+    return QStringLiteral("morrowick%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+// Where the portal publishes the request: fixed by the caller's bus name and the token,
+// so the answer can be listened for before the call is made and cannot slip past.
+QString requestPath(const QDBusConnection& bus, const QString& token) {
+    QString sender = bus.baseService().mid(1);
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+}
+
+void closeRequest(QDBusConnection& bus, const QString& path) {
+    bus.call(QDBusMessage::createMethodCall(kPortalService, path, kRequestInterface,
+                                            QStringLiteral("Close")),
+             QDBus::NoBlock);
+}
+
+}  // namespace
+
+QImage takePortalScreenshot(std::chrono::milliseconds bound) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) throw PlatformError("No session bus");
+    const QString token = nextHandleToken();
+    QString path = requestPath(bus, token);
+    ResponseCatcher catcher(bus);
+    if (!catcher.listen(path)) throw PlatformError("Cannot listen for the portal's answer");
+
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        kPortalService, kPortalPath, QStringLiteral("org.freedesktop.portal.Screenshot"),
+        QStringLiteral("Screenshot"));
+    call << QString()
+         << QVariantMap{{QStringLiteral("handle_token"), token},
+                        {QStringLiteral("interactive"), false},
+                        {QStringLiteral("modal"), false}};
+    const QDBusMessage reply = bus.call(call, QDBus::Block, int(bound.count()));
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        throw PlatformError("The screenshot portal is not available");
+    // Portals older than handle tokens publish the request elsewhere.
+    const QString handle = reply.arguments().first().value<QDBusObjectPath>().path();
+    if (handle != path && !handle.isEmpty()) {
+        catcher.listen(handle);
+        path = handle;
+    }
+
+    if (!catcher.answered) {
+        QEventLoop loop;
+        QTimer::singleShot(bound, &loop, &QEventLoop::quit);
+        QObject::connect(&catcher, &ResponseCatcher::done, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (!catcher.answered) {
+        closeRequest(bus, path);
+        throw PlatformError("The screenshot portal did not answer");
+    }
+    if (catcher.response != 0) throw PlatformError("The screenshot was refused or cancelled");
+    const QUrl uri(catcher.results.value(QStringLiteral("uri")).toString());
+    if (!uri.isLocalFile()) throw PlatformError("The screenshot portal named no local file");
+    QImage image(uri.toLocalFile());
+    if (image.isNull()) throw PlatformError("The portal's screenshot cannot be read");
+    return image;
+}
+
+}  // namespace platform
+
+#include "ScreenshotPortal.moc"

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QImage>
+#include <chrono>
+
+namespace platform {
+
+// Asks the desktop's screenshot portal (xdg-desktop-portal on the session bus) for a
+// picture of every output, without a dialog, and waits for its answer within the bound;
+// user input waits meanwhile. The portal's file is read and left where it is. Throws
+// PlatformError when there is no portal, it refuses or cancels, the bound runs out or
+// the file cannot be read.
+QImage takePortalScreenshot(std::chrono::milliseconds bound = std::chrono::minutes(2));
+
+}  // namespace platform

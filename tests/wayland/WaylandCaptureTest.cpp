@@ -1,0 +1,102 @@
+// Runs on the headless Wayland desktop that test.sh starts (scripts/wayland-session.sh),
+// once as a native Wayland client and once under XWayland: the screen is one output
+// filled with a single colour, and the program's window would cover all of it.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QGuiApplication>
+#include <QStringList>
+
+#include "app/MainWindowFixture.h"
+#include "capture/Capture.h"
+#include "platform/core/Rounding.h"
+#include "platform/grab/CaptureTestSupport.h"
+#include "platform/grab/PortalScreenGrabber.h"
+#include "platform/grab/ScreenshotPortal.h"
+#include "platform/registry/Registry.h"
+#include "platform/toolkit/ModalSeam.h"
+#include "platform/toolkit/PictureSurface.h"
+#include "platform/toolkit/Toolbar.h"
+#include "platform/toolkit/WindowPlacement.h"
+#include "settings/SettingAccess.h"
+#include "settings/SettingsSchema.h"
+#include "support/TestEnvironment.h"
+
+using capture_testing::firstDifference;
+
+namespace {
+
+// The desktop as the session was started: "WIDTHxHEIGHT #rrggbb".
+QImage knownDesktop() {
+    const QStringList parts =
+        qEnvironmentVariable("MORROWICK_TEST_DESKTOP").split(QLatin1Char(' '));
+    if (parts.size() != 2) return {};
+    const QStringList size = parts[0].split(QLatin1Char('x'));
+    QImage desktop(size.value(0).toInt(), size.value(1).toInt(), QImage::Format_RGB32);
+    desktop.fill(QColor::fromString(parts[1]));
+    return desktop;
+}
+
+}  // namespace
+
+TEST(PortalGrab, IsTheAutomaticChoiceAndCopiesTheScreenPixelForPixel) {
+    const QImage desktop = knownDesktop();
+    ASSERT_FALSE(desktop.isNull()) << "MORROWICK_TEST_DESKTOP names no desktop";
+    const auto grabber = platform::makeScreenGrabber();
+    ASSERT_NE(dynamic_cast<platform::PortalScreenGrabber*>(grabber.get()), nullptr);
+    capture::Capture capture(*grabber);
+
+    const platform::PictureObject whole = capture.GrabWindowImage(
+        grabber->GetDesktopWindow(), false, 0, 0, desktop.width(), desktop.height());
+    EXPECT_FALSE(whole.hasPalette());
+    EXPECT_EQ(firstDifference(whole.image(), desktop), "");
+
+    const QRect part(37, 53, 301, 207);
+    const platform::PictureObject piece = capture.GrabWindowImage(
+        grabber->GetDesktopWindow(), false, part.x(), part.y(), part.width(), part.height());
+    EXPECT_EQ(firstDifference(piece.image(), desktop.copy(part)), "");
+}
+
+class CaptureOnWayland : public MainWindowTest {};
+
+TEST_F(CaptureOnWayland, CaptureFullScreenGivesTheScreenWithoutTheWindow) {
+    const QImage desktop = knownDesktop();
+    ASSERT_FALSE(desktop.isNull()) << "MORROWICK_TEST_DESKTOP names no desktop";
+    window->Picture2->setPicture(solidPicture(desktop.width(), desktop.height()));
+    // The window stands on the screen before the capture: the portal sees it.
+    ASSERT_TRUE(testing_support::waitFor(
+        [&] { return !firstDifference(platform::takePortalScreenshot(), desktop).empty(); },
+        std::chrono::seconds(20)));
+
+    window->Move(1500, 1200);
+    window->mnuFullScreen->trigger();
+
+    EXPECT_EQ(firstDifference(window->Picture2->Picture().image(), desktop), "");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(storedPlacement(settings::kMainLeft), platform::toLong(window->Left()));
+    EXPECT_EQ(storedPlacement(settings::kMainTop), platform::toLong(window->Top()));
+    if (!platform::windowsCanBePlaced()) {
+        // The compositor places the window; the form keeps the position it was given.
+        EXPECT_EQ(window->Left(), 1500);
+        EXPECT_EQ(window->Top(), 1200);
+    }
+}
+
+TEST_F(CaptureOnWayland, HideAndShowDoNothingAndSayNothing) {
+    const QImage desktop = knownDesktop();
+    ASSERT_FALSE(desktop.isNull()) << "MORROWICK_TEST_DESKTOP names no desktop";
+    QStringList shown;
+    platform::ModalSeam::scriptMessageBoxes(
+        [&shown](const platform::ModalSeam::ShownMessage& message) { shown.append(message.text); });
+    window->hide();
+    ASSERT_TRUE(testing_support::waitFor(
+        [&] { return firstDifference(platform::takePortalScreenshot(), desktop).empty(); },
+        std::chrono::seconds(20)));
+
+    for (const int hideThenShow : {12, 13}) {
+        window->Toolbar1_ButtonClick(window->Toolbar1->Buttons(hideThenShow));
+        EXPECT_EQ(firstDifference(platform::takePortalScreenshot(), desktop), "");
+    }
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+    platform::ModalSeam::reset();
+}
