@@ -14,7 +14,9 @@ else
   scripts/build.sh
 fi
 source scripts/xvfb.sh
-trap stop_xvfbs EXIT
+source scripts/cups.sh
+trap 'stop_cups; stop_xvfbs' EXIT
+start_cups
 # An 8-bit PseudoColor screen for the palette case, beside the ordinary 24-bit one.
 start_xvfb 8 1024x768
 export MORROWICK_TEST_DISPLAY_8BIT=$XVFB_DISPLAY

@@ -17,6 +17,7 @@
 #include "platform/core/EventPump.h"
 #include "platform/core/PlatformError.h"
 #include "platform/grab/ScreenGrabber.h"
+#include "platform/toolkit/Clipboard.h"
 
 namespace app {
 
@@ -38,7 +39,8 @@ void print(std::FILE* stream, const QString& text) {
 
 // What the arguments ask for, once they have been found sound.
 struct Request {
-    QString file;
+    QString file;  // empty: no file
+    bool clipboard = false;
     double delaySeconds = 0;
 };
 
@@ -52,71 +54,74 @@ public:
                     tr("Shows the version and ends.")),
           m_fullScreen(QStringLiteral("full-screen"),
                        tr("Grabs the whole screen, every monitor, and writes it to FILE: PNG "
-                          "when the name ends in .png, JPEG for .jpg or .jpeg. - writes PNG to "
-                          "standard output."),
+                          "when the name ends in .png, JPEG for .jpg or .jpeg, BMP otherwise. "
+                          "- writes PNG to standard output."),
                        tr("FILE")),
+          m_clipboard(QStringLiteral("clipboard"),
+                      tr("Grabs the whole screen and puts it on the clipboard, where it stays "
+                         "after the program has ended.")),
           m_delay(QStringLiteral("delay"), tr("Waits SECONDS (0 to 86400) before the grab."),
                   tr("SECONDS")) {
         m_parser.setApplicationDescription(
             tr("Captures the screen. Without arguments it opens its window; with --full-screen "
-               "it writes the whole screen to a file without showing one."));
-        m_parser.addOptions({m_help, m_version, m_fullScreen, m_delay});
+               "or --clipboard it grabs the whole screen without showing one."));
+        m_parser.addOptions({m_help, m_version, m_fullScreen, m_clipboard, m_delay});
     }
 
-    // Reads the arguments; what they ask for happens in run(), once the application object
-    // is made.
-    void parse(const QStringList& arguments) { m_parsed = m_parser.parse(arguments); }
-
-    // Whether run() is going to grab the screen.
-    bool grabs() const { return m_parsed && !m_parser.isSet(m_help) && !m_parser.isSet(m_version); }
-
-    int run() {
-        if (!m_parsed) return usageError(m_parser.errorText());
-        if (m_parser.isSet(m_help)) {
-            print(stdout, m_parser.helpText());
-            return kExitDone;
-        }
-        if (m_parser.isSet(m_version)) {
-            print(stdout, QCoreApplication::applicationName() + u' ' +
-                              QCoreApplication::applicationVersion() + u'\n');
+    // Runs what the arguments ask for and returns the exit status. The application
+    // object is made here, of the kind the request needs.
+    int run(int& argc, char** argv) {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+        const bool parsed = m_parser.parse(arguments);
+        if (!parsed || m_parser.isSet(m_help) || m_parser.isSet(m_version)) {
+            const QCoreApplication application(argc, argv);
+            if (!parsed) return usageError(m_parser.errorText());
+            print(stdout, m_parser.isSet(m_help)
+                              ? m_parser.helpText()
+                              : QCoreApplication::applicationName() + u' ' +
+                                    QCoreApplication::applicationVersion() + u'\n');
             return kExitDone;
         }
         const std::optional<Request> request = checkedRequest();
-        if (!request) return kExitUsage;
-        return grabAndWrite(*request);
+        if (!request) {
+            const QCoreApplication application(argc, argv);
+            return usageError(m_problem);
+        }
+        return grabAndHandOn(*request, argc, argv);
     }
 
 private:
     std::optional<Request> checkedRequest() {
-        if (!m_parser.positionalArguments().isEmpty()) {
-            usageError(tr("Unexpected argument '%1'.").arg(m_parser.positionalArguments().first()));
-            return std::nullopt;
-        }
+        if (!m_parser.positionalArguments().isEmpty())
+            return refuse(tr("Unexpected argument '%1'.").arg(m_parser.positionalArguments().first()));
         const QStringList files = m_parser.values(m_fullScreen);
-        if (files.isEmpty()) {
-            usageError(tr("Nothing to do: give --full-screen FILE."));
-            return std::nullopt;
+        Request request;
+        request.clipboard = m_parser.isSet(m_clipboard);
+        if (files.isEmpty() && !request.clipboard)
+            return refuse(tr("Nothing to do: give --full-screen FILE or --clipboard."));
+        if (files.size() > 1)
+            return refuse(tr("--full-screen is given more than once."));
+        if (!files.isEmpty()) {
+            request.file = files.first();
+            if (request.file.isEmpty())
+                return refuse(tr("--full-screen needs a file name."));
         }
-        if (files.size() > 1 || files.first().isEmpty() || !isPictureFileName(files.first())) {
-            usageError(files.size() > 1
-                           ? tr("--full-screen is given more than once.")
-                           : tr("Cannot tell the file type of '%1': end the name in .png, "
-                                ".jpg or .jpeg, or give - for standard output.")
-                                 .arg(files.first()));
-            return std::nullopt;
-        }
-        Request request{files.first()};
         if (m_parser.isSet(m_delay)) {
             bool isNumber = false;
             const QString text = m_parser.values(m_delay).last();
             request.delaySeconds = QLocale::c().toDouble(text, &isNumber);
             if (!isNumber || !std::isfinite(request.delaySeconds) || request.delaySeconds < 0 ||
-                request.delaySeconds > kLongestDelaySeconds) {
-                usageError(tr("Bad delay '%1': give seconds from 0 to 86400.").arg(text));
-                return std::nullopt;
-            }
+                request.delaySeconds > kLongestDelaySeconds)
+                return refuse(tr("Bad delay '%1': give seconds from 0 to 86400.").arg(text));
         }
         return request;
+    }
+
+    // Keeps what is wrong with the arguments for the usage message.
+    std::nullopt_t refuse(const QString& problem) {
+        m_problem = problem;
+        return std::nullopt;
     }
 
     int usageError(const QString& text) {
@@ -130,20 +135,27 @@ private:
         return kExitFailed;
     }
 
-    static int grabAndWrite(const Request& request) {
-        std::unique_ptr<platform::ScreenGrabber> grabber;
+    static int grabAndHandOn(const Request& request, int& argc, char** argv) {
+        // An X display is grabbed on a connection of our own, so Qt needs no display and
+        // starts none of its GUI side unless the clipboard asks for it. In a Wayland
+        // session the desktop's portal takes the picture, through Qt's GUI side.
+        const bool wayland = platform::inWaylandSession();
         const QByteArray display = qgetenv("DISPLAY");
-        try {
-            if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-                grabber = platform::makeScreenGrabber();
-            else if (!display.isEmpty())
-                grabber = platform::makeScreenGrabberForDisplay(display);
-            else
+        std::unique_ptr<platform::ScreenGrabber> grabber;
+        if (!wayland) {
+            if (display.isEmpty())
                 return failure(tr("cannot grab the screen: no display (DISPLAY is not set)"));
-        } catch (const platform::PlatformError&) {
-            return failure(
-                tr("cannot grab the screen: no display at '%1'").arg(QString::fromLocal8Bit(display)));
+            try {
+                grabber = platform::makeScreenGrabberForDisplay(display);
+            } catch (const platform::PlatformError&) {
+                return failure(tr("cannot grab the screen: no display at '%1'")
+                                   .arg(QString::fromLocal8Bit(display)));
+            }
         }
+        const std::unique_ptr<QCoreApplication> application =
+            wayland || request.clipboard ? std::make_unique<QGuiApplication>(argc, argv)
+                                         : std::make_unique<QCoreApplication>(argc, argv);
+        if (wayland) grabber = platform::makeScreenGrabber();
         // The display is open before the wait, so a missing one shows at once.
         if (request.delaySeconds > 0)
             std::this_thread::sleep_for(std::chrono::duration<double>(request.delaySeconds));
@@ -157,19 +169,30 @@ private:
         } catch (const platform::PlatformError&) {
         }
         if (picture.isEmpty()) return failure(tr("cannot grab the screen"));
-        try {
-            writePictureFile(picture, request.file);
-        } catch (const platform::PlatformError& error) {
-            return failure(QString::fromStdString(error.what()));
+        if (!request.file.isEmpty()) {
+            try {
+                writePictureFile(picture, request.file);
+            } catch (const platform::PlatformError& error) {
+                return failure(QString::fromStdString(error.what()));
+            }
+        }
+        if (request.clipboard) {
+            try {
+                platform::Clipboard::SetData(picture);
+            } catch (const platform::PlatformError&) {
+                return failure(tr("cannot put the picture on the clipboard"));
+            }
+            platform::Clipboard::keepAfterExit();
         }
         return kExitDone;
     }
 
     QCommandLineParser m_parser;
-    bool m_parsed = false;
+    QString m_problem;
     QCommandLineOption m_help;
     QCommandLineOption m_version;
     QCommandLineOption m_fullScreen;
+    QCommandLineOption m_clipboard;
     QCommandLineOption m_delay;
 };
 
@@ -179,19 +202,7 @@ int runCommandLine(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("Morrowick"));
     QCoreApplication::setApplicationVersion(versionText());
     platform::chooseEventDispatcher();
-    CommandLine commandLine;
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
-    commandLine.parse(arguments);
-    // An X display is grabbed on a connection of our own, so Qt needs no display and
-    // starts none of its GUI side. In a Wayland session the desktop's portal takes the
-    // picture, and that goes through Qt's GUI side.
-    std::unique_ptr<QCoreApplication> application;
-    if (commandLine.grabs() && platform::inWaylandSession())
-        application = std::make_unique<QGuiApplication>(argc, argv);
-    else
-        application = std::make_unique<QCoreApplication>(argc, argv);
-    return commandLine.run();
+    return CommandLine().run(argc, argv);
 }
 
 }  // namespace app

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/core/PlatformError.h"
+#include "platform/toolkit/BmpEncoder.h"
 
 namespace app {
 
@@ -32,7 +33,6 @@ public:
     void write(const platform::PictureObject& picture) {
         if (m_name == kStandardOutputName) return writeToStandardOutput(picture);
         const QByteArray format = formatOf(m_name);
-        if (format.isEmpty()) fail(tr("unknown file type"));
         // Only a regular file is replaced: a rename over a device or a folder would
         // remove it.
         const QFileInfo existing(m_name);
@@ -59,16 +59,15 @@ public:
         file.setAutoRemove(false);
     }
 
+private:
     static QByteArray formatOf(const QString& name) {
-        if (name == kStandardOutputName || name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
-            return "png";
+        if (name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) return "png";
         if (name.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive) ||
             name.endsWith(QLatin1String(".jpeg"), Qt::CaseInsensitive))
             return "jpeg";
-        return {};
+        return "bmp";
     }
 
-private:
     void writeToStandardOutput(const platform::PictureObject& picture) {
         m_name = tr("standard output");
         if (isatty(STDOUT_FILENO)) fail(tr("it is a terminal; send it to a file or a pipe"));
@@ -81,6 +80,16 @@ private:
 
     void encode(const platform::PictureObject& picture, const QByteArray& format,
                 QFileDevice& file) {
+        if (format == "bmp") {
+            // The bitmap writer of Save As.
+            try {
+                platform::writeBmp(picture.image(), file);
+                return;
+            } catch (const platform::PlatformError& error) {
+                fail(file.error() != QFileDevice::NoError ? file.errorString()
+                                                          : QString::fromStdString(error.what()));
+            }
+        }
         QImageWriter writer(&file, format);
         if (format == "png") writer.setQuality(kPngQuality);
         if (writer.write(picture.image())) return;
@@ -113,8 +122,6 @@ private:
 };
 
 }  // namespace
-
-bool isPictureFileName(const QString& name) { return !PictureFile::formatOf(name).isEmpty(); }
 
 void writePictureFile(const platform::PictureObject& picture, const QString& name) {
     PictureFile(name).write(picture);

@@ -117,6 +117,10 @@ void frmScreenCapture::createMenus() {
     connect(mnuFullScreen, &QAction::triggered, this,
             eventHandler([this] { mnuFullScreen_Click(); }));
     connect(mnuAbout, &QAction::triggered, this, eventHandler([this] { mnuAbout_Click(); }));
+    connect(mnuOpen, &QAction::triggered, this, eventHandler([this] { mnuOpen_Click(); }));
+    connect(mnuSave, &QAction::triggered, this, eventHandler([this] { mnuSave_Click(); }));
+    connect(mnuCopy, &QAction::triggered, this, eventHandler([this] { mnuCopy_Click(); }));
+    connect(mnuPrint, &QAction::triggered, this, eventHandler([this] { mnuPrint_Click(); }));
     connect(mnuNewWindow, &QAction::triggered, this,
             eventHandler([this] { mnuNewWindow_Click(); }));
 }
@@ -164,6 +168,9 @@ void frmScreenCapture::createViewer() {
             eventHandler([this] { m_viewer->VScroll1_Change(); }));
     connect(HScroll1, &platform::ScrollBar16::Change, this,
             eventHandler([this] { m_viewer->HScroll1_Change(); }));
+
+    m_fileCommands = std::make_unique<output::FileCommands>(*this, *Picture2);
+    m_handOnCommands = std::make_unique<output::HandOnCommands>(*Picture2);
 }
 
 void frmScreenCapture::resizeEvent(QResizeEvent* event) {
@@ -215,6 +222,10 @@ void frmScreenCapture::runToolbarCommand(const QString& key) {
         case ToolbarCommand::HideDesktop: HideDesktopIconsAndTaskbar(); break;
         case ToolbarCommand::ShowDesktop: ShowDesktopIconsAndTaskbar(); break;
         case ToolbarCommand::About: mnuAbout_Click(); break;
+        case ToolbarCommand::Open: mnuOpen_Click(); break;
+        case ToolbarCommand::SaveAs: mnuSave_Click(); break;
+        case ToolbarCommand::Copy: mnuCopy_Click(); break;
+        case ToolbarCommand::Print: mnuPrint_Click(); break;
         default: break;
     }
 }
@@ -225,6 +236,11 @@ void frmScreenCapture::mnuAbout_Click() {
     about::frmAbout dialog;
     dialog.Show(1);
 }
+
+void frmScreenCapture::mnuOpen_Click() { m_fileCommands->Open(); }
+void frmScreenCapture::mnuSave_Click() { m_fileCommands->SaveAs(); }
+void frmScreenCapture::mnuCopy_Click() { m_handOnCommands->Copy(); }
+void frmScreenCapture::mnuPrint_Click() { m_handOnCommands->Print(); }
 
 void frmScreenCapture::mnuFullScreen_Click() {
     SnapWholeScreen();

@@ -5,6 +5,8 @@
 
 #include "app/ImageViewer.h"
 #include "capture/Capture.h"
+#include "output/FileCommands.h"
+#include "output/HandOnCommands.h"
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/ImageList.h"
 
@@ -38,6 +40,10 @@ public:
     void mnuExit_Click();
     void mnuFullScreen_Click();
     void mnuAbout_Click();
+    void mnuOpen_Click();
+    void mnuSave_Click();
+    void mnuCopy_Click();
+    void mnuPrint_Click();
     void mnuNewWindow_Click();
 
     // The close logic, run once whatever closes the window: hands instance number 1 to
@@ -52,6 +58,8 @@ public:
     void GrabDesktopIntoPicture2();
 
     ImageViewer& viewer() { return *m_viewer; }
+    output::FileCommands& fileCommands() { return *m_fileCommands; }
+    output::HandOnCommands& handOnCommands() { return *m_handOnCommands; }
 
     // Controls, named as the rest of the program refers to them.
     platform::ImageList ImageList1;
@@ -89,6 +97,8 @@ private:
 
     QWidget* m_client;
     std::unique_ptr<ImageViewer> m_viewer;
+    std::unique_ptr<output::FileCommands> m_fileCommands;
+    std::unique_ptr<output::HandOnCommands> m_handOnCommands;
     capture::Capture m_capture;
     platform::ScreenGrabber& m_grabber;
     bool m_closeLogicRan = false;

@@ -6,8 +6,10 @@
 #include "platform/core/FailureKinds.h"
 #include "platform/core/TerminationRequest.h"
 #include "platform/grab/ScreenGrabber.h"
+#include "platform/toolkit/Clipboard.h"
 
 int main(int argc, char** argv) {
+    if (const auto served = platform::Clipboard::serveIfAsked(argc, argv)) return *served;
     if (argc > 1) return app::runCommandLine(argc, argv);
     platform::chooseEventDispatcher();
     QApplication application(argc, argv);
@@ -23,5 +25,7 @@ int main(int argc, char** argv) {
     });
     window.Load();
     window.Show();
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    platform::Clipboard::keepAfterExit();
+    return exitCode;
 }

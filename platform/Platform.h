@@ -21,16 +21,24 @@
 //             Controls        ScrollBar16.h     16-bit scroll bars with a Change event
 //                             Toolbar.h         buttons by 1-based index, key, tool tip, picture, style
 //                             ImageList.h       the toolbar's pictures
+//                             PictureFiles.h    LoadPicture (GIF, JPEG, BMP) and SavePicture (BMP)
+//                             BmpEncoder.h      the bitmap file writer beneath SavePicture
 //             Dialogs         MessageBox.h      message boxes; ModalSeam.h lets tests answer them
+//                             CommonDialog.h    the Open and Save file dialog (CD1)
+//             Outside world   Clipboard.h       Clear, SetData, and keeping a picture after exit
+//                             PictureMimeData.h a picture offered as PNG and BMP, encoded on demand
+//                             PrintForm.h       a form's client area as one page on the default printer
 //             Desktop         DesktopWindows.h  the desktop-icons window and the panels: find, show, hide
 // registry/   Registry        Registry.h        RegCreateKeyExA ... RegCloseKey over the settings files
-//                             RegistryStore.h, RegistryFile.h, FileLock.h: the files beneath
+//                             RegistryStore.h, RegistryFile.h, TextEncoding.h, FileLock.h:
+//                             the files beneath, their format, encodings and lock
 // grab/       Screen grab     ScreenGrabber.h   the desktop window, palette facts, the copy itself
 //                             QtScreenGrabber.h the fallback where no X server is reachable
 //                             PortalScreenGrabber.h  Wayland: the desktop's screenshot portal
 //                             ScreenshotPortal.h     the portal request itself
 //                             DesktopBackground.h  a known picture on the root window, for tests
-// x11/        X11 implementations of the grab, the desktop background and the desktop windows
+// x11/        X11 implementations of the grab, the desktop background, the desktop windows
+//             and the clipboard manager check
 // wayland/    WaylandDisplay.h  a round trip with the compositor
 #include "platform/core/App.h"
 #include "platform/core/EventPump.h"
@@ -43,13 +51,19 @@
 #include "platform/core/Twips.h"
 #include "platform/grab/ScreenGrabber.h"
 #include "platform/registry/Registry.h"
+#include "platform/toolkit/BmpEncoder.h"
+#include "platform/toolkit/Clipboard.h"
+#include "platform/toolkit/CommonDialog.h"
 #include "platform/toolkit/Control.h"
 #include "platform/toolkit/DesktopWindows.h"
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/ImageList.h"
 #include "platform/toolkit/LineShape.h"
 #include "platform/toolkit/MessageBox.h"
+#include "platform/toolkit/PictureFiles.h"
+#include "platform/toolkit/PictureMimeData.h"
 #include "platform/toolkit/PictureObject.h"
+#include "platform/toolkit/PrintForm.h"
 #include "platform/toolkit/PictureSurface.h"
 #include "platform/toolkit/ScrollBar16.h"
 #include "platform/toolkit/Toolbar.h"

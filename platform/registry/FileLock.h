@@ -1,20 +1,24 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 
 namespace platform {
 
 // An exclusive lock across processes on a lock file (flock), held for this object's
 // lifetime. The lock file is created when missing and never removed, so every process
-// locks the same file.
+// locks the same file; a symbolic link at its name is never followed, so nothing is
+// created or opened where the link points. The wait for a holder is bounded: a stopped
+// or hung holder makes the lock fail instead of blocking forever.
 class FileLock {
 public:
-    explicit FileLock(const QString& lockFilePath);
+    FileLock(const QString& lockFilePath, std::chrono::milliseconds bound);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
-    // 0 when the lock is held, else the errno of the failing step.
+    // 0 when the lock is held, EWOULDBLOCK when the bound ran out, else the errno of the
+    // failing step.
     int error() const { return error_; }
 
 private:

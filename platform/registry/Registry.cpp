@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -131,7 +132,7 @@ LSTATUS RegOpenKeyExA(HKEY key, std::string_view subKey, DWORD /*options*/, REGS
     if (const LSTATUS status = appendSubKey(base->path, subKey); status != ERROR_SUCCESS)
         return status == ERROR_INVALID_PARAMETER ? ERROR_FILE_NOT_FOUND : status;
     // The root key itself always exists.
-    if (base->path.size() > 1 && !storeOf(base->root).read().hasKey(base->path))
+    if (base->path.size() > 1 && !storeOf(base->root).read()->hasKey(base->path))
         return ERROR_FILE_NOT_FOUND;
     base->access = access;
     *result = handles().open(std::move(*base));
@@ -145,8 +146,8 @@ LSTATUS RegQueryValueExA(HKEY key, std::string_view valueName, DWORD* /*reserved
     if (!(target->access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
     if (data && !size) return ERROR_INVALID_PARAMETER;
 
-    const RegistryFile file = storeOf(target->root).read();
-    const RegistryValue* value = file.findValue(target->path, valueName);
+    const std::shared_ptr<const RegistryFile> file = storeOf(target->root).read();
+    const RegistryValue* value = file->findValue(target->path, valueName);
     if (!value) return ERROR_FILE_NOT_FOUND;
     if (type) *type = value->type;
     const auto needed = DWORD(value->data.size());

@@ -9,7 +9,10 @@
 //   HKEY_LOCAL_MACHINE - the machine-wide store, read only: every write is refused.
 // Key paths and value names are "ANSI" texts; this program's ANSI code page is UTF-8.
 // Key and value names compare case-insensitively and keep the spelling they were made with.
-// Value data is kept as the bytes handed over, so every type survives unchanged.
+// Value data is kept as the bytes handed over, so every type survives unchanged; text
+// types are UTF-8 here whatever encoding the file holds them in (see RegistryFile.h).
+// A write fails with ERROR_LOCK_VIOLATION when another copy holds the store's lock for
+// longer than a few seconds, and with ERROR_PATH_NOT_FOUND where there is no user store.
 namespace platform {
 
 using HKEY = std::uint32_t;
@@ -38,8 +41,10 @@ inline constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 
 inline constexpr LSTATUS ERROR_SUCCESS = 0;
 inline constexpr LSTATUS ERROR_FILE_NOT_FOUND = 2;
+inline constexpr LSTATUS ERROR_PATH_NOT_FOUND = 3;
 inline constexpr LSTATUS ERROR_ACCESS_DENIED = 5;
 inline constexpr LSTATUS ERROR_INVALID_HANDLE = 6;
+inline constexpr LSTATUS ERROR_LOCK_VIOLATION = 33;
 inline constexpr LSTATUS ERROR_INVALID_PARAMETER = 87;
 inline constexpr LSTATUS ERROR_DISK_FULL = 112;
 inline constexpr LSTATUS ERROR_BAD_PATHNAME = 161;

@@ -1,63 +1,83 @@
 #include "platform/registry/RegistryFile.h"
 
 #include <QString>
-#include <QStringDecoder>
 #include <algorithm>
 
 #include "platform/registry/Registry.h"
+#include "platform/registry/TextEncoding.h"
 
 namespace platform {
 
 namespace {
 
-constexpr std::string_view Header = "Windows Registry Editor Version 5.00";
+constexpr std::string_view Version5Header = "Windows Registry Editor Version 5.00";
+constexpr std::string_view Regedit4Header = "REGEDIT4";
 constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view Utf16LeByteOrderMark = "\xFF\xFE";
 constexpr std::string_view HexDigits = "0123456789abcdef";
 // Long hex values wrap like the registry editor's exports, below 80 columns.
 constexpr std::size_t HexLineWidth = 77;
 
-bool isValidUtf8(std::string_view bytes) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    // The decoder works when its result is taken.
-    const QString decoded = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    return !decoder.hasError();
-}
-
-// Names compare as the registry compares them: without regard to case.
-bool sameName(std::string_view a, std::string_view b) {
-    if (a == b) return true;
-    return QString::fromUtf8(a.data(), qsizetype(a.size()))
-               .compare(QString::fromUtf8(b.data(), qsizetype(b.size())), Qt::CaseInsensitive) == 0;
-}
-
-// How many leading parts of the two paths name the same keys.
-std::size_t commonLength(const RegistryKeyPath& a, const RegistryKeyPath& b) {
-    std::size_t length = 0;
-    while (length < a.size() && length < b.size() && sameName(a[length], b[length])) ++length;
-    return length;
-}
-
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
+// Names compare as the registry compares them, without regard to case; the folded form
+// is made once per name and used as the index key.
+void foldInto(std::string& folded, std::string_view name) {
+    if (isAscii(name)) {
+        folded.assign(name);
+        for (char& c : folded)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        return;
     }
-    return lines;
+    folded = QString::fromUtf8(name.data(), qsizetype(name.size()))
+                 .toCaseFolded()
+                 .toUtf8()
+                 .toStdString();
 }
 
-bool isBlank(std::string_view line) {
-    return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; });
+std::string foldedName(std::string_view name) {
+    std::string folded;
+    foldInto(folded, name);
+    return folded;
+}
+
+bool isTextType(std::uint32_t type) {
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimTrailingBlanks(std::string_view text) {
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return text;
 }
 
 std::string_view trimLeadingBlanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
     return text;
 }
+
+class LineReader {
+public:
+    explicit LineReader(std::string_view text) : rest_(text) {}
+
+    bool next(std::string_view& line) {
+        if (done_) return false;
+        const std::size_t end = rest_.find('\n');
+        line = rest_.substr(0, end);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (end == std::string_view::npos)
+            done_ = true;
+        else
+            rest_.remove_prefix(end + 1);
+        ++number_;
+        return true;
+    }
+    std::size_t number() const { return number_; }
+
+private:
+    std::string_view rest_;
+    std::size_t number_ = 0;
+    bool done_ = false;
+};
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -78,9 +98,17 @@ std::optional<std::uint32_t> parseHexNumber(std::string_view text) {
     return number;
 }
 
-// Takes a quoted text with \\ and \" escapes off the front of the input.
+// Takes a quoted text off the front of the input.
 std::optional<std::string> takeQuoted(std::string_view& input) {
     if (input.empty() || input.front() != '"') return std::nullopt;
+    // Most texts hold no escape at all.
+    const std::size_t close = input.find('"', 1);
+    if (close != std::string_view::npos &&
+        input.substr(1, close - 1).find('\\') == std::string_view::npos) {
+        std::string result(input.substr(1, close - 1));
+        input.remove_prefix(close + 1);
+        return result;
+    }
     std::string result;
     for (std::size_t i = 1; i < input.size(); ++i) {
         const char c = input[i];
@@ -88,18 +116,35 @@ std::optional<std::string> takeQuoted(std::string_view& input) {
             input.remove_prefix(i + 1);
             return result;
         }
-        if (c == '\\') {
-            if (i + 1 >= input.size() || (input[i + 1] != '\\' && input[i + 1] != '"'))
-                return std::nullopt;
-            ++i;
+        if (c != '\\') {
+            result += c;
+            continue;
         }
-        result += input[i];
+        if (++i >= input.size()) return std::nullopt;
+        switch (input[i]) {
+            case '\\':
+            case '"':
+                result += input[i];
+                break;
+            case 'n':
+                result += '\n';
+                break;
+            case 'r':
+                result += '\r';
+                break;
+            case '0':
+                result += '\0';
+                break;
+            default:
+                return std::nullopt;
+        }
     }
     return std::nullopt;
 }
 
 std::optional<std::string> parseHexBytes(std::string_view text) {
     std::string bytes;
+    bytes.reserve(text.size() / 3 + 1);
     while (!text.empty()) {
         if (text.size() < 2) return std::nullopt;
         const int high = hexValue(text[0]);
@@ -108,29 +153,35 @@ std::optional<std::string> parseHexBytes(std::string_view text) {
         bytes += char(high * 16 + low);
         text.remove_prefix(2);
         if (text.empty()) break;
-        if (text.front() != ',') return std::nullopt;
+        if (text.front() != ',' || text.size() == 1) return std::nullopt;
         text.remove_prefix(1);
     }
     return bytes;
 }
 
-// The part after "name=": a quoted text, dword:, hex: or hex(type):.
-std::optional<RegistryValue> parseData(std::string_view text) {
+struct ParsedData {
     RegistryValue value;
+    bool whole = true;  // false when part of the line's data could not be kept
+};
+
+// The part after "name=": a quoted text, dword:, hex: or hex(type):.
+std::optional<ParsedData> parseData(std::string_view text, RegistryFormat format) {
+    ParsedData parsed;
+    RegistryValue& value = parsed.value;
     if (text.starts_with('"')) {
         std::optional<std::string> quoted = takeQuoted(text);
         if (!quoted || !text.empty()) return std::nullopt;
         value.type = REG_SZ;
         value.data = std::move(*quoted);
         value.data += '\0';
-        return value;
+        return parsed;
     }
     if (text.starts_with("dword:")) {
         const std::optional<std::uint32_t> number = parseHexNumber(text.substr(6));
         if (!number) return std::nullopt;
         value.type = REG_DWORD;
         for (int shift = 0; shift < 32; shift += 8) value.data += char((*number >> shift) & 0xFF);
-        return value;
+        return parsed;
     }
     if (text.starts_with("hex:")) {
         value.type = REG_BINARY;
@@ -147,20 +198,29 @@ std::optional<RegistryValue> parseData(std::string_view text) {
     }
     std::optional<std::string> bytes = parseHexBytes(text);
     if (!bytes) return std::nullopt;
-    value.data = std::move(*bytes);
-    return value;
+    if (format == RegistryFormat::Version5 && isTextType(value.type)) {
+        parsed.whole = bytes->size() % 2 == 0;
+        value.data = utf16LeToUtf8(*bytes);
+    } else {
+        value.data = std::move(*bytes);
+    }
+    return parsed;
 }
 
-std::optional<RegistryKeyPath> parseKeyPath(std::string_view text) {
-    RegistryKeyPath path;
+// Into a path used again for every key line, so its strings keep their storage.
+bool parseKeyPath(std::string_view text, RegistryKeyPath& path) {
+    std::size_t count = 0;
     while (true) {
         const std::size_t end = text.find('\\');
         const std::string_view part = text.substr(0, end);
-        if (part.empty()) return std::nullopt;
-        path.emplace_back(part);
-        if (end == std::string_view::npos) return path;
+        if (part.empty()) return false;
+        if (count == path.size()) path.emplace_back();
+        path[count++].assign(part);
+        if (end == std::string_view::npos) break;
         text.remove_prefix(end + 1);
     }
+    path.resize(count);
+    return true;
 }
 
 std::string quoted(std::string_view text) {
@@ -172,12 +232,12 @@ std::string quoted(std::string_view text) {
     return result + '"';
 }
 
-// A text value reads back unchanged from a quoted text only when it ends in its one NUL.
+// A text that every editor reads back unchanged from a quoted text: printable ASCII
+// ending in its one NUL.
 bool fitsQuotedText(const RegistryValue& value) {
     if (value.type != REG_SZ || value.data.empty() || value.data.back() != '\0') return false;
-    const std::string_view text(value.data.data(), value.data.size() - 1);
-    return text.find_first_of(std::string_view("\0\r\n", 3)) == std::string_view::npos &&
-           isValidUtf8(text);
+    return std::all_of(value.data.begin(), value.data.end() - 1,
+                       [](char c) { return c >= 0x20 && c <= 0x7E; });
 }
 
 std::string hexNumber(std::uint32_t number, int minimumDigits) {
@@ -190,7 +250,7 @@ std::string hexNumber(std::uint32_t number, int minimumDigits) {
     return digits;
 }
 
-std::string valueLine(const RegistryValue& value) {
+std::string valueLine(const RegistryValue& value, RegistryFormat format) {
     const std::string name = value.name.empty() ? std::string("@") : quoted(value.name);
     if (fitsQuotedText(value))
         return name + '=' + quoted(std::string_view(value.data).substr(0, value.data.size() - 1));
@@ -199,15 +259,18 @@ std::string valueLine(const RegistryValue& value) {
         for (int i = 3; i >= 0; --i) number = number * 256 + std::uint8_t(value.data[i]);
         return name + "=dword:" + hexNumber(number, 8);
     }
+    const std::string bytes = format == RegistryFormat::Version5 && isTextType(value.type)
+                                  ? utf8ToUtf16Le(value.data)
+                                  : value.data;
     std::string line =
         name + (value.type == REG_BINARY ? std::string("=hex:")
                                          : "=hex(" + hexNumber(value.type, 1) + "):");
     std::string lines;
-    for (std::size_t i = 0; i < value.data.size(); ++i) {
-        const auto byte = std::uint8_t(value.data[i]);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = std::uint8_t(bytes[i]);
         line += HexDigits[byte / 16];
         line += HexDigits[byte % 16];
-        if (i + 1 == value.data.size()) break;
+        if (i + 1 == bytes.size()) break;
         line += ',';
         if (line.size() >= HexLineWidth) {
             lines += line + "\\\n";
@@ -226,68 +289,214 @@ std::string joinPath(const RegistryKeyPath& path) {
     return joined;
 }
 
+// Takes a quoted text off the front without keeping it; false where takeQuoted fails.
+bool skipQuoted(std::string_view& input) {
+    if (input.empty() || input.front() != '"') return false;
+    for (std::size_t i = 1; i < input.size(); ++i) {
+        if (input[i] == '"') {
+            input.remove_prefix(i + 1);
+            return true;
+        }
+        if (input[i] == '\\') {
+            if (++i >= input.size() || std::string_view("\\\"nr0").find(input[i]) == std::string_view::npos)
+                return false;
+        }
+    }
+    return false;
+}
+
+// A hex value whose data goes on over the next line.
+bool continuesOnNextLine(std::string_view line) {
+    if (!line.ends_with('\\')) return false;
+    if (line.starts_with('@'))
+        line.remove_prefix(1);
+    else if (!skipQuoted(line))
+        return false;
+    return line.starts_with("=hex");
+}
+
+std::string withCrLf(std::string_view text) {
+    std::string result;
+    result.reserve(text.size() + text.size() / 16);
+    for (const char c : text) {
+        if (c == '\n') result += '\r';
+        result += c;
+    }
+    return result;
+}
+
 }  // namespace
 
-std::optional<RegistryFile> RegistryFile::parse(std::string_view text) {
-    if (text.starts_with(Utf8ByteOrderMark)) text.remove_prefix(Utf8ByteOrderMark.size());
-    if (text.find('\0') != std::string_view::npos || !isValidUtf8(text)) return std::nullopt;
-    const std::vector<std::string_view> lines = splitLines(text);
-    if (lines.empty() || lines.front() != Header) return std::nullopt;
-
+std::optional<RegistryFile> RegistryFile::parse(std::string bytes) {
     RegistryFile file;
-    std::optional<std::size_t> current;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        std::string_view line = lines[i];
-        if (isBlank(line) || line.starts_with(';')) continue;
+    std::size_t offset = 0;
+    if (std::string_view(bytes).starts_with(Utf16LeByteOrderMark)) {
+        bytes = utf16LeToUtf8(std::string_view(bytes).substr(Utf16LeByteOrderMark.size()));
+    } else {
+        if (std::string_view(bytes).starts_with(Utf8ByteOrderMark))
+            offset = Utf8ByteOrderMark.size();
+        if (!isValidUtf8(std::string_view(bytes).substr(offset))) {
+            bytes = eightBitToUtf8(std::string_view(bytes).substr(offset));
+            offset = 0;
+        }
+    }
+    file.source_ = std::make_shared<const std::string>(std::move(bytes));
+    const std::string_view source = *file.source_;
+    LineReader lines(source.substr(offset));
+    std::string_view line;
+    if (!lines.next(line)) return std::nullopt;
+    line = trimTrailingBlanks(line);
+    if (line == Version5Header)
+        file.format_ = RegistryFormat::Version5;
+    else if (line == Regedit4Header)
+        file.format_ = RegistryFormat::Regedit4;
+    else
+        return std::nullopt;
+
+    // Only key lines are read now; a section's value lines are read when it is first used.
+    std::size_t current = None;
+    RegistryKeyPath path;
+    // Exports list sub-keys after their parents, so a key line mostly repeats the path of
+    // the one before but for its last part: those parts are not looked up again.
+    RegistryKeyPath previousPath;
+    std::vector<std::size_t> trail;
+    while (lines.next(line)) {
+        const std::size_t number = lines.number();
+        if (trimLeadingBlanks(line).empty()) continue;
         if (line.starts_with('[')) {
-            if (!line.ends_with(']')) return std::nullopt;
-            std::optional<RegistryKeyPath> path = parseKeyPath(line.substr(1, line.size() - 2));
-            if (!path) return std::nullopt;
-            if (const Section* existing = file.findSection(*path)) {
-                current = std::size_t(existing - file.sections_.data());
-            } else {
-                file.sections_.push_back({std::move(*path), {}});
-                current = file.sections_.size() - 1;
+            current = None;
+            const bool removal = line.starts_with("[-");
+            const bool parsed =
+                line.ends_with(']') &&
+                parseKeyPath(line.substr(removal ? 2 : 1, line.size() - (removal ? 3 : 2)), path);
+            if (!parsed)
+                file.droppedLines_.push_back(number);
+            if (!parsed || removal) previousPath.clear();
+            if (!parsed) continue;
+            if (removal) {
+                file.removeKey(path);
+                continue;
             }
+            std::size_t known = 0;
+            while (known < path.size() && known < previousPath.size() &&
+                   path[known] == previousPath[known])
+                ++known;
+            current = file.sectionFor(path, known, trail);
+            previousPath = path;
             continue;
         }
-        if (!current) return std::nullopt;
-        std::string name;
-        if (line.starts_with('@')) {
-            line.remove_prefix(1);
-        } else {
-            std::optional<std::string> quotedName = takeQuoted(line);
-            if (!quotedName) return std::nullopt;
-            name = std::move(*quotedName);
-        }
-        if (!line.starts_with('=')) return std::nullopt;
-        line.remove_prefix(1);
-        std::string data(line);
-        // Hex values may go on over further lines, each but the last ending in a backslash.
-        if (data.starts_with("hex")) {
-            while (data.ends_with('\\')) {
-                if (++i >= lines.size()) return std::nullopt;
-                data.pop_back();
-                data += trimLeadingBlanks(lines[i]);
+        const std::size_t begin = std::size_t(line.data() - source.data());
+        std::size_t end = begin + line.size();
+        if (continuesOnNextLine(line)) {
+            std::string_view next;
+            while (line.ends_with('\\') && lines.next(next)) {
+                line = next;
+                end = std::size_t(next.data() - source.data()) + next.size();
             }
         }
-        std::optional<RegistryValue> value = parseData(data);
-        if (!value) return std::nullopt;
-        value->name = std::move(name);
-        file.setValue(file.sections_[*current].path, *value);
+        if (current == None)
+            file.droppedLines_.push_back(number);
+        else
+            file.sections_[current].pending.push_back({begin, end, number});
     }
     return file;
 }
 
+void RegistryFile::readPending(Section& section) const {
+    if (section.pending.empty()) return;
+    const std::string_view source = *source_;
+    for (const PendingLines& pending : section.pending) {
+        std::string_view rest = source.substr(pending.begin, pending.end - pending.begin);
+        std::string joined;
+        if (rest.find('\n') != std::string_view::npos) {
+            // Hex data going on over lines: each but the last ends in a backslash.
+            LineReader parts(rest);
+            std::string_view part;
+            parts.next(part);
+            joined = part;
+            while (parts.next(part)) {
+                joined.pop_back();
+                joined += trimLeadingBlanks(part);
+            }
+            rest = joined;
+        }
+        std::string name;
+        if (rest.starts_with('@')) {
+            rest.remove_prefix(1);
+        } else if (std::optional<std::string> quotedName = takeQuoted(rest)) {
+            name = std::move(*quotedName);
+        } else {
+            droppedLines_.push_back(pending.number);
+            continue;
+        }
+        if (!rest.starts_with('=')) {
+            droppedLines_.push_back(pending.number);
+            continue;
+        }
+        rest.remove_prefix(1);
+        if (rest == "-") {
+            removeEntry(section, name);
+            continue;
+        }
+        std::optional<ParsedData> parsed = parseData(rest, format_);
+        if (!parsed || !parsed->whole) droppedLines_.push_back(pending.number);
+        if (!parsed) continue;
+        parsed->value.name = std::move(name);
+        putEntry(section, std::move(parsed->value));
+    }
+    section.pending.clear();
+    section.pending.shrink_to_fit();
+}
+
+void RegistryFile::readAllPending() const {
+    if (allRead_) return;
+    for (Section& section : sections_) readPending(section);
+    std::sort(droppedLines_.begin(), droppedLines_.end());
+    allRead_ = true;
+}
+
+RegistryFile::RegistryFile(const RegistryFile& other) { *this = other; }
+
+RegistryFile& RegistryFile::operator=(const RegistryFile& other) {
+    if (this == &other) return *this;
+    const std::lock_guard guard(*other.mutex_);
+    format_ = other.format_;
+    source_ = other.source_;
+    sections_ = other.sections_;
+    nodes_ = other.nodes_;
+    droppedLines_ = other.droppedLines_;
+    allRead_ = other.allRead_;
+    return *this;
+}
+
+const std::vector<std::size_t>& RegistryFile::droppedLines() const {
+    const std::lock_guard guard(*mutex_);
+    readAllPending();
+    return droppedLines_;
+}
+
 std::string RegistryFile::text() const {
-    std::string text(Header);
+    std::string text(format_ == RegistryFormat::Version5 ? Version5Header : Regedit4Header);
     text += "\n\n";
     for (const Section& section : sections_) {
-        text += '[' + joinPath(section.path) + "]\n";
-        for (const RegistryValue& value : section.values) text += valueLine(value) + '\n';
+        if (!section.live) continue;
+        text += '[' + joinPath(spelledPath(section.node)) + "]\n";
+        for (const Entry& entry : section.entries)
+            if (entry.live) text += valueLine(entry.value, format_) + '\n';
         text += '\n';
     }
     return text;
+}
+
+std::string RegistryFile::bytes() const {
+    std::string plain;
+    {
+        const std::lock_guard guard(*mutex_);
+        readAllPending();
+        plain = text();
+    }
+    if (format_ == RegistryFormat::Regedit4 || isAscii(plain)) return plain;
+    return std::string(Utf16LeByteOrderMark) + utf8ToUtf16Le(withCrLf(plain));
 }
 
 bool RegistryFile::isWritableName(std::string_view name) {
@@ -295,20 +504,30 @@ bool RegistryFile::isWritableName(std::string_view name) {
            isValidUtf8(name);
 }
 
-bool RegistryFile::hasKey(const RegistryKeyPath& path) const {
-    return std::any_of(sections_.begin(), sections_.end(), [&](const Section& section) {
-        return commonLength(path, section.path) == path.size();
-    });
+bool RegistryFile::hasKey(const RegistryKeyPath& path) const { return findNode(path) != None; }
+
+std::size_t RegistryFile::findNode(const RegistryKeyPath& path) const {
+    std::size_t node = 0;
+    std::string folded;
+    for (const std::string& part : path) {
+        const auto& children = nodes_[node].children;
+        foldInto(folded, part);
+        const auto found = children.find(folded);
+        if (found == children.end()) return None;
+        node = found->second;
+    }
+    return node;
 }
 
 const RegistryValue* RegistryFile::findValue(const RegistryKeyPath& path,
                                              std::string_view name) const {
-    const Section* section = findSection(path);
-    if (!section) return nullptr;
-    const auto found =
-        std::find_if(section->values.begin(), section->values.end(),
-                     [&](const RegistryValue& value) { return sameName(value.name, name); });
-    return found == section->values.end() ? nullptr : &*found;
+    const std::size_t node = findNode(path);
+    if (node == None || nodes_[node].section == None) return nullptr;
+    const std::lock_guard guard(*mutex_);
+    Section& section = sections_[nodes_[node].section];
+    readPending(section);
+    const std::size_t entry = findEntry(section, foldedName(name));
+    return entry == None ? nullptr : &section.entries[entry].value;
 }
 
 bool RegistryFile::createKey(const RegistryKeyPath& path) {
@@ -318,48 +537,111 @@ bool RegistryFile::createKey(const RegistryKeyPath& path) {
 }
 
 bool RegistryFile::setValue(const RegistryKeyPath& path, const RegistryValue& value) {
-    const bool keyIsNew = findSection(path) == nullptr;
-    Section& section = sectionFor(path);
-    const auto found = std::find_if(
-        section.values.begin(), section.values.end(),
-        [&](const RegistryValue& stored) { return sameName(stored.name, value.name); });
-    if (found == section.values.end()) {
-        section.values.push_back(value);
+    const std::size_t node = findNode(path);
+    const bool keyIsNew = node == None || nodes_[node].section == None;
+    RegistryValue stored = value;
+    if (format_ == RegistryFormat::Version5 && isTextType(stored.type) &&
+        !isValidUtf8(stored.data))
+        stored.data = eightBitToUtf8(stored.data);
+    Section& section = sections_[sectionFor(path)];
+    readPending(section);
+    return putEntry(section, std::move(stored)) || keyIsNew;
+}
+
+std::size_t RegistryFile::findEntry(const Section& section, const std::string& folded) {
+    if (!section.entryByName.empty() || section.entries.size() > 8) {
+        const auto found = section.entryByName.find(folded);
+        return found == section.entryByName.end() ? None : found->second;
+    }
+    for (std::size_t i = 0; i < section.entries.size(); ++i)
+        if (section.entries[i].live && section.entries[i].folded == folded) return i;
+    return None;
+}
+
+bool RegistryFile::putEntry(Section& section, RegistryValue value) {
+    std::string folded = foldedName(value.name);
+    const std::size_t found = findEntry(section, folded);
+    if (found == None) {
+        if (section.entryByName.empty() && section.entries.size() == 8)
+            for (std::size_t i = 0; i < section.entries.size(); ++i)
+                if (section.entries[i].live) section.entryByName.emplace(section.entries[i].folded, i);
+        if (section.entries.size() >= 8) section.entryByName.emplace(folded, section.entries.size());
+        section.entries.push_back({std::move(value), std::move(folded), true});
         return true;
     }
-    if (found->type == value.type && found->data == value.data) return keyIsNew;
-    found->type = value.type;
-    found->data = value.data;
+    RegistryValue& stored = section.entries[found].value;
+    if (stored.type == value.type && stored.data == value.data) return false;
+    stored.type = value.type;
+    stored.data = std::move(value.data);
     return true;
 }
 
-RegistryFile::Section* RegistryFile::findSection(const RegistryKeyPath& path) {
-    const auto found =
-        std::find_if(sections_.begin(), sections_.end(), [&](const Section& section) {
-            return section.path.size() == path.size() &&
-                   commonLength(path, section.path) == path.size();
-        });
-    return found == sections_.end() ? nullptr : &*found;
+void RegistryFile::removeEntry(Section& section, std::string_view name) {
+    const std::size_t found = findEntry(section, foldedName(name));
+    if (found == None) return;
+    section.entries[found].live = false;
+    section.entryByName.erase(section.entries[found].folded);
 }
 
-const RegistryFile::Section* RegistryFile::findSection(const RegistryKeyPath& path) const {
-    return const_cast<RegistryFile*>(this)->findSection(path);
-}
-
-RegistryFile::Section& RegistryFile::sectionFor(const RegistryKeyPath& path) {
-    if (Section* existing = findSection(path)) return *existing;
-    RegistryKeyPath spelled = path;
-    std::vector<bool> adopted(path.size(), false);
-    for (const Section& section : sections_) {
-        const std::size_t common = commonLength(path, section.path);
-        for (std::size_t i = 0; i < common; ++i) {
-            if (adopted[i]) continue;
-            spelled[i] = section.path[i];
-            adopted[i] = true;
-        }
+void RegistryFile::removeKey(const RegistryKeyPath& path) {
+    std::size_t node = findNode(path);
+    if (node == None) return;
+    removeSections(node);
+    // Keys above that are left with no section at or below them go too.
+    while (node != 0 && nodes_[node].section == None && nodes_[node].children.empty()) {
+        const std::size_t parent = nodes_[node].parent;
+        nodes_[parent].children.erase(foldedName(nodes_[node].spelling));
+        node = parent;
     }
-    sections_.push_back({std::move(spelled), {}});
-    return sections_.back();
+}
+
+void RegistryFile::removeSections(std::size_t node) {
+    KeyNode& key = nodes_[node];
+    if (key.section != None) {
+        // Its lines are read all the same: a line not understood is noted even there.
+        readPending(sections_[key.section]);
+        sections_[key.section].live = false;
+    }
+    key.section = None;
+    for (const auto& [name, child] : key.children) removeSections(child);
+    nodes_[node].children.clear();
+}
+
+std::size_t RegistryFile::sectionFor(const RegistryKeyPath& path) {
+    std::vector<std::size_t> trail;
+    return sectionFor(path, 0, trail);
+}
+
+std::size_t RegistryFile::sectionFor(const RegistryKeyPath& path, std::size_t known,
+                                     std::vector<std::size_t>& trail) {
+    trail.resize(path.size());
+    std::size_t node = known == 0 ? 0 : trail[known - 1];
+    std::string folded;
+    for (std::size_t i = known; i < path.size(); ++i) {
+        foldInto(folded, path[i]);
+        const auto found = nodes_[node].children.find(folded);
+        if (found != nodes_[node].children.end()) {
+            node = found->second;
+        } else {
+            const std::size_t added = nodes_.size();
+            nodes_[node].children.emplace(folded, added);
+            nodes_.push_back({path[i], node, None, {}});
+            node = added;
+        }
+        trail[i] = node;
+    }
+    if (nodes_[node].section == None) {
+        nodes_[node].section = sections_.size();
+        sections_.push_back({node, {}, {}, {}, true});
+    }
+    return nodes_[node].section;
+}
+
+RegistryKeyPath RegistryFile::spelledPath(std::size_t node) const {
+    RegistryKeyPath path;
+    for (; node != 0; node = nodes_[node].parent) path.push_back(nodes_[node].spelling);
+    std::reverse(path.begin(), path.end());
+    return path;
 }
 
 }  // namespace platform

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -14,8 +18,13 @@ using RegistryKeyPath = std::vector<std::string>;
 struct RegistryValue {
     std::string name;  // empty for the key's default value
     std::uint32_t type = 0;
-    std::string data;  // the bytes exactly as written
+    std::string data;  // as the registry's A functions hand it over: texts in UTF-8
 };
+
+// The two headers of the registry's text export format. Under Version 5.00 the text
+// types held as hex(1), hex(2) and hex(7) data are UTF-16LE in the file; under REGEDIT4
+// they are single-byte text.
+enum class RegistryFormat { Version5, Regedit4 };
 
 // The contents of one store file in the registry's text export format:
 //
@@ -24,18 +33,41 @@ struct RegistryValue {
 //   [HKEY_CURRENT_USER\Software\Kelderwyn Software\Tessivane\Main]
 //   "MainLeft"=dword:0000012c
 //   "Note"="a \"quoted\" text with a \\ backslash"
-//   "Raw"=hex(1):41,00,42
+//   "Wide"=hex(2):25,00,41,00,25,00,00,00
 //
-// Text values that are valid UTF-8 without line breaks and end in exactly one NUL are
-// written as quoted texts, 4-byte REG_DWORDs as dword:, everything else as hex(type):
-// (hex: for REG_BINARY), so every value survives a round trip byte for byte. A key
-// exists when it or one of its sub-keys has a section.
+// Read: UTF-16LE with a byte-order mark, UTF-8 with or without one, single-byte text
+// (UTF-8 where valid, else Windows-1252); LF or CRLF; escapes \\ \" \n \r \0 in quoted
+// texts; hex data going on over lines ending in a backslash; deletions [-KEY] and
+// "name"=- applied in file order. Every other line that is not understood is left out
+// alone and its number noted, and so are comments, which the store does not keep.
+//
+// Written: the header read (Version 5.00 for a new store), LF line ends, plain ASCII
+// text: printable ASCII texts with one NUL at their end quoted, 4-byte REG_DWORDs as
+// dword:, REG_BINARY as hex:, everything else as hex(type): in the header's encoding, so
+// every value survives a round trip and other editors read text beyond ASCII intact.
+// Only a name beyond ASCII makes the text non-ASCII; then a Version 5.00 file is written
+// as the standard editor writes it, UTF-16LE with a byte-order mark and CRLF.
+//
+// A key exists when it or one of its sub-keys has a section. Parsing reads the key lines
+// only; a section's value lines are read when the section is first used, and all of them
+// when the file is written or asked which lines it left out.
 class RegistryFile {
 public:
-    // Empty when the text is not a well-formed store (UTF-8, the header, sections, values).
-    static std::optional<RegistryFile> parse(std::string_view text);
+    // Empty when the bytes are not a store at all (no header).
+    static std::optional<RegistryFile> parse(std::string bytes);
 
-    std::string text() const;
+    RegistryFile() = default;
+    RegistryFile(const RegistryFile& other);
+    RegistryFile& operator=(const RegistryFile& other);
+    RegistryFile(RegistryFile&&) = default;
+    RegistryFile& operator=(RegistryFile&&) = default;
+
+    std::string bytes() const;
+    RegistryFormat format() const { return format_; }
+
+    // The numbers (from 1) of the lines that parse left out; the store would lose them
+    // when written.
+    const std::vector<std::size_t>& droppedLines() const;
 
     // Whether the file can hold the name: UTF-8, no NUL and no line break.
     static bool isWritableName(std::string_view name);
@@ -44,21 +76,67 @@ public:
     const RegistryValue* findValue(const RegistryKeyPath& path, std::string_view name) const;
 
     // Both return whether the file changed. A new key takes the stored spelling of the
-    // parts of its path that exist already.
+    // parts of its path that exist already. A text value that the header's encoding
+    // cannot hold byte for byte is stored as its Windows-1252 reading.
     bool createKey(const RegistryKeyPath& path);
     bool setValue(const RegistryKeyPath& path, const RegistryValue& value);
 
 private:
+    static constexpr std::size_t None = std::size_t(-1);
+
+    struct Entry {
+        RegistryValue value;
+        std::string folded;  // the name as compared
+        bool live = true;
+    };
+    // Value lines of a section not read yet: offsets into the source, the first line's number.
+    struct PendingLines {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        std::size_t number = 0;
+    };
     struct Section {
-        RegistryKeyPath path;
-        std::vector<RegistryValue> values;
+        std::size_t node = None;  // its key
+        std::vector<Entry> entries;
+        std::vector<PendingLines> pending;
+        // Built once a section holds many values; small ones are searched in order.
+        std::unordered_map<std::string, std::size_t> entryByName;
+        bool live = true;
+    };
+    // The keys as a tree, each by its folded name below its parent: a key exists while it
+    // has a node, and a node exists while it or a node below it has a section.
+    struct KeyNode {
+        std::string spelling;  // as first stored
+        std::size_t parent = None;
+        std::size_t section = None;
+        std::unordered_map<std::string, std::size_t> children;
     };
 
-    Section* findSection(const RegistryKeyPath& path);
-    const Section* findSection(const RegistryKeyPath& path) const;
-    Section& sectionFor(const RegistryKeyPath& path);
+    std::size_t findNode(const RegistryKeyPath& path) const;
+    std::size_t sectionFor(const RegistryKeyPath& path);
+    // Takes the nodes of the first `known` parts from the trail of the previous call.
+    std::size_t sectionFor(const RegistryKeyPath& path, std::size_t known,
+                           std::vector<std::size_t>& trail);
+    RegistryKeyPath spelledPath(std::size_t node) const;
+    static std::size_t findEntry(const Section& section, const std::string& folded);
+    static bool putEntry(Section& section, RegistryValue value);
+    static void removeEntry(Section& section, std::string_view name);
+    // Both under the mutex where the file is shared.
+    void readPending(Section& section) const;
+    void readAllPending() const;
+    void removeKey(const RegistryKeyPath& path);
+    void removeSections(std::size_t node);
+    std::string text() const;
 
-    std::vector<Section> sections_;
+    RegistryFormat format_ = RegistryFormat::Version5;
+    std::shared_ptr<const std::string> source_;  // the file's text that pending lines are in
+    // Parsed files are shared between readers, who read pending lines under the mutex.
+    // Deques: growing them moves nothing.
+    mutable std::deque<Section> sections_;
+    std::deque<KeyNode> nodes_{KeyNode{}};  // the first holds the roots
+    mutable std::vector<std::size_t> droppedLines_;
+    mutable bool allRead_ = false;
+    std::shared_ptr<std::mutex> mutex_ = std::make_shared<std::mutex>();
 };
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "platform/registry/RegistryFile.h"
 
@@ -10,24 +11,30 @@ namespace platform {
 
 // One store file of the registry functions and the rules for changing it while other
 // copies of the program read and write it too:
-//   user store    $XDG_CONFIG_HOME/kelderwyn-software/registry.reg (~/.config when unset)
+//   user store    $XDG_CONFIG_HOME/kelderwyn-software/registry.reg (~/.config when unset;
+//                 none at all without a usable home folder: reads find nothing, writes fail)
 //   machine store kelderwyn-software/registry.reg in the first folder of $XDG_CONFIG_DIRS
 //                 (/etc/xdg when unset)
-// Writers take registry.reg.lock, read the current file, change it and put the new file in
-// place with an atomic rename, so readers need no lock and never see a torn file, and a
-// crash at any moment leaves the old or the new store. A file that cannot be parsed reads
-// as an empty store; the next write keeps it aside as registry.reg.unreadable-<time>.
+// Writers take registry.reg.lock (waiting a bounded time), read the current file, change
+// it, write the new file under a fresh unique name and put it in place with an atomic
+// rename, so readers need no lock and never see a torn file, and a crash at any moment
+// leaves the old or the new store. The new file keeps the mode of the one it replaces
+// (0600 for a new store, in folders made 0700). A file that cannot be parsed, or whose
+// reading left lines out, is kept aside whole as registry.reg.kept-<time> at the next
+// write, written the same safe way. Parsed files are kept per path and parsed again only
+// when the file changed (another inode, size or modification time).
 class RegistryStore {
 public:
     static RegistryStore user();
     static RegistryStore machine();
 
+    // An empty folder names no store.
     explicit RegistryStore(QString folder);
 
     QString filePath() const;
 
     // The store as it stands; empty when it is missing, unreadable or cannot be parsed.
-    RegistryFile read() const;
+    std::shared_ptr<const RegistryFile> read() const;
 
     // Runs the change on the current store under the lock and writes the store when the
     // change reports that it changed something. Returns a registry result code.

@@ -5,8 +5,11 @@
 #include <QTemporaryDir>
 
 #include "platform/core/EventPump.h"
+#include "platform/toolkit/Clipboard.h"
 
 int main(int argc, char** argv) {
+    // The clipboard tests start this same executable to serve a picture after "exit".
+    if (const auto served = platform::Clipboard::serveIfAsked(argc, argv)) return *served;
     // Settings go to a fresh folder of this process, never to the user's own.
     QTemporaryDir configHome;
     qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());

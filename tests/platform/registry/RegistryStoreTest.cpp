@@ -1,8 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDateTime>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <csignal>
+#include <cstring>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +23,7 @@
 #include "support/StoreFixture.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryFile.h"
+#include "platform/registry/RegistryStore.h"
 #include "settings/SettingAccess.h"
 
 using namespace platform;
@@ -86,7 +97,7 @@ bool storeParses() { return RegistryFile::parse(readFileBytes(userStorePath())).
 
 using RegistryStoreTest = StoreFixture;
 
-TEST_F(RegistryStoreTest, EveryValueKindSurvivesTheFileUnchanged) {
+TEST_F(RegistryStoreTest, EveryValueKindSurvivesTheStoreUnchanged) {
     const std::string path =
         "Software\\Round Trip\\\xC3\x9C"
         "bersicht";
@@ -95,45 +106,38 @@ TEST_F(RegistryStoreTest, EveryValueKindSurvivesTheFileUnchanged) {
     const struct {
         std::string name;
         StoredValue value;
+        StoredValue readBack;
     } cases[] = {
-        {"Text", {REG_SZ, std::string("Say \"hi\" to C:\\Temp") + '\0'}},
-        {"Negative", {REG_DWORD, littleEndian(std::uint32_t(-300))}},
-        {"No NUL", {REG_SZ, "ab  "}},
-        {"Embedded NUL", {REG_SZ, std::string("a\0b\0", 4)}},
-        {"Latin-1", {REG_SZ, std::string("caf\xE9\0", 5)}},
-        {"Line break", {REG_SZ, std::string("one\ntwo\0", 8)}},
-        {"Zero bytes", {REG_SZ, ""}},
-        {"Binary", {REG_BINARY, binary}},
-        {"Multi", {REG_MULTI_SZ, std::string("a\0b\0\0", 5)}},
-        {"Qword", {REG_QWORD, std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8)}},
-        {"Short dword", {REG_DWORD, std::string("\x2C\x01", 2)}},
-        {"Odd type", {0x12345678, "x"}},
-        {"", {REG_SZ, std::string("default\0", 8)}},
-        {"Z\xC3\xBCrich \"q\" \\", {REG_NONE, ""}},
+        {"Text", {REG_SZ, std::string("Say \"hi\" to C:\\Temp") + '\0'}, {}},
+        {"Negative", {REG_DWORD, littleEndian(std::uint32_t(-300))}, {}},
+        {"No NUL", {REG_SZ, "ab  "}, {}},
+        {"Embedded NUL", {REG_SZ, std::string("a\0b\0", 4)}, {}},
+        {"Latin-1", {REG_SZ, std::string("caf\xE9\0", 5)}, {REG_SZ, std::string("caf\xC3\xA9\0", 6)}},
+        {"Line break", {REG_SZ, std::string("one\ntwo\0", 8)}, {}},
+        {"Zero bytes", {REG_SZ, ""}, {}},
+        {"Binary", {REG_BINARY, binary}, {}},
+        {"Multi", {REG_MULTI_SZ, std::string("a\0b\0\0", 5)}, {}},
+        {"Qword", {REG_QWORD, std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8)}, {}},
+        {"Short dword", {REG_DWORD, std::string("\x2C\x01", 2)}, {}},
+        {"Odd type", {0x12345678, "x"}, {}},
+        {"", {REG_SZ, std::string("default\0", 8)}, {}},
+        {"Z\xC3\xBCrich \"q\" \\", {REG_NONE, ""}, {}},
     };
     for (const auto& entry : cases)
         ASSERT_EQ(putValue(HKEY_CURRENT_USER, path, entry.name, entry.value.type, entry.value.data),
                   ERROR_SUCCESS)
             << entry.name;
 
-    // Every read parses the file afresh.
-    for (const auto& entry : cases)
-        EXPECT_EQ(getValue(HKEY_CURRENT_USER, path, entry.name), entry.value) << entry.name;
-
-    const std::string text = readFileBytes(userStorePath());
-    EXPECT_TRUE(
-        text.starts_with("Windows Registry Editor Version 5.00\n\n"
-                         "[HKEY_CURRENT_USER\\Software\\Round Trip\\\xC3\x9C"
-                         "bersicht]\n"))
-        << text;
-    for (const std::string line :
-         {"\"Text\"=\"Say \\\"hi\\\" to C:\\\\Temp\"\n", "\"Negative\"=dword:fffffed4\n",
-          "\"No NUL\"=hex(1):61,62,20,20\n", "\"Multi\"=hex(7):61,00,62,00,00\n",
-          "\"Binary\"=hex:00,01,02,03,", "\"Zero bytes\"=hex(1):\n",
-          "\"Short dword\"=hex(4):2c,01\n", "\"Odd type\"=hex(12345678):78\n", "@=\"default\"\n",
-          "\"Z\xC3\xBCrich \\\"q\\\" \\\\\"=hex(0):\n"})
-        EXPECT_NE(text.find(line), std::string::npos) << line << "\nin\n" << text;
-    EXPECT_NE(text.find(",\\\n  "), std::string::npos) << "long values go on over lines";
+    for (const auto& entry : cases) {
+        const StoredValue expected = entry.readBack.type != 0 ? entry.readBack : entry.value;
+        EXPECT_EQ(getValue(HKEY_CURRENT_USER, path, entry.name), expected) << entry.name;
+    }
+    // Read from the file afresh, as another copy of the program would.
+    const std::optional<RegistryFile> file = RegistryFile::parse(readFileBytes(userStorePath()));
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(file->droppedLines().empty());
+    ASSERT_TRUE(file->findValue({"HKEY_CURRENT_USER", "Software", "Round Trip", "\xC3\xBC"
+                                 "bersicht"}, "Binary"));
 }
 
 TEST_F(RegistryStoreTest, QueriesFollowTheRegistrysRules) {
@@ -228,57 +232,6 @@ TEST_F(RegistryStoreTest, MachineStoreIsReadOnly) {
         << "the user store is a store of its own";
 }
 
-TEST(RegistryFileTest, ReadsWhatAPersonMightWrite) {
-    const std::string text =
-        "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n"
-        "; placement of the main window\r\n"
-        "[HKEY_CURRENT_USER\\Software\\A]\r\n"
-        "\"Left\"=dword:12c\r\n"
-        "\"Blob\"=hex:01,02,\\\r\n"
-        "    03,04\r\n"
-        "\r\n"
-        "[HKEY_CURRENT_USER\\software\\a]\r\n"
-        "\"left\"=\"-15\"\r\n"
-        "@=\"\"\r\n";
-    const std::optional<RegistryFile> file = RegistryFile::parse(text);
-    ASSERT_TRUE(file);
-    const RegistryKeyPath path{"HKEY_CURRENT_USER", "Software", "A"};
-    ASSERT_TRUE(file->findValue(path, "Left"));
-    EXPECT_EQ(file->findValue(path, "Left")->type, REG_SZ) << "the later line wins";
-    EXPECT_EQ(file->findValue(path, "Left")->data, std::string("-15\0", 4));
-    ASSERT_TRUE(file->findValue(path, "Blob"));
-    EXPECT_EQ(file->findValue(path, "Blob")->data, "\x01\x02\x03\x04");
-    ASSERT_TRUE(file->findValue(path, ""));
-    EXPECT_EQ(file->findValue(path, "")->data, std::string("\0", 1));
-    EXPECT_TRUE(file->hasKey({"HKEY_CURRENT_USER", "SOFTWARE"}));
-}
-
-TEST(RegistryFileTest, RefusesWhatIsNotAStore) {
-    const std::string header = "Windows Registry Editor Version 5.00\n\n";
-    const std::string key = header + "[HKEY_CURRENT_USER\\Software]\n";
-    for (const std::string& text : {
-             std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16),
-             std::string("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n"),
-             key.substr(header.size()),
-             header + "\"a\"=dword:00000001\n",
-             header + "[HKEY_CURRENT_USER\\\\Software]\n",
-             header + "[HKEY_CURRENT_USER\\Software\n",
-             key + "\"a\"=\"unterminated\n",
-             key + "\"a\"=\"C:\\Temp\"\n",
-             key + "\"a\"=\"x\" trailing\n",
-             key + "\"a\"=dword:123456789\n",
-             key + "\"a\"=dword:-1\n",
-             key + "\"a\"=hex:0g\n",
-             key + "\"a\"=hex(1:00\n",
-             key + "\"a\"=hex:01,\\\n",
-             key + "\"a\"=string:x\n",
-             key + "\"a\" = dword:00000001\n",
-             key + "\"a\"=\"caf\xE9\"\n",
-             key + "\"a\"=\"x\0y\"\n",
-         })
-        EXPECT_FALSE(RegistryFile::parse(text)) << text;
-}
-
 TEST_F(RegistryStoreTest, AnUnreadableStoreReadsEmptyAndIsKeptAsideAtTheNextWrite) {
     const std::string applicationKey = "Software\\Kelderwyn Software\\Tessivane\\Main";
     const std::vector<std::string> garbage{std::string("\x00\xFF\xFEnot a store\n", 14),
@@ -303,7 +256,7 @@ TEST_F(RegistryStoreTest, AnUnreadableStoreReadsEmptyAndIsKeptAsideAtTheNextWrit
     }
     // Both unreadable files are kept, each byte for byte, neither over the other.
     const QStringList kept =
-        QDir(userStoreFolder()).entryList({"registry.reg.unreadable-*"}, QDir::Files, QDir::Name);
+        QDir(userStoreFolder()).entryList({"registry.reg.kept-*"}, QDir::Files, QDir::Name);
     ASSERT_EQ(kept.size(), 2) << kept.join(' ').toStdString();
     std::vector<std::string> keptBytes;
     for (const QString& name : kept)
@@ -358,7 +311,7 @@ TEST_F(RegistryStoreTest, AWriterKilledAtAnyMomentLeavesAWholeStore) {
     }
 
     // A temporary file a killed writer left behind changes nothing.
-    const QString leftover = userStorePath() + ".new";
+    const QString leftover = userStorePath() + ".new-a1B2c3";
     writeFileBytes(leftover, "half a sto");
     EXPECT_TRUE(getValue(HKEY_CURRENT_USER, SharedKey, "crash0-0"));
     EXPECT_EQ(putValue(HKEY_CURRENT_USER, SharedKey, "after", REG_DWORD, littleEndian(1)),
@@ -367,6 +320,215 @@ TEST_F(RegistryStoreTest, AWriterKilledAtAnyMomentLeavesAWholeStore) {
     EXPECT_FALSE(QFile::exists(leftover));
     for (int round = 0; round < 4; ++round)
         EXPECT_EQ(writtenCount("crash" + std::to_string(round)), written[round]);
+}
+
+
+const std::string ApplicationKey = "Software\\Kelderwyn Software\\Tessivane\\Main";
+
+std::string corpusFile(const char* name) {
+    return readFileBytes(QStringLiteral(MORROWICK_REGISTRY_CORPUS "/") + QString::fromLatin1(name));
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat status {};
+    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+    return status.st_mode & 07777;
+}
+
+QStringList keptCopies() {
+    return QDir(userStoreFolder()).entryList({"registry.reg.kept-*"}, QDir::Files | QDir::System);
+}
+
+TEST_F(RegistryStoreTest, ABadLineCostsOnlyThatLineAndTheOriginalIsKept) {
+    const std::string original = corpusFile("bad-lines.reg");
+    writeFileBytes(userStorePath(), original);
+    const QString key = QStringLiteral("Software\\A");
+    EXPECT_EQ(settings::ReadSetting(HKEY_CURRENT_USER, key, "Good2", QStringLiteral("0")),
+              settings::SettingValue(std::int32_t{2}));
+    EXPECT_EQ(settings::ReadSetting(HKEY_CURRENT_USER, key, "Good3", QStringLiteral("0")),
+              settings::SettingValue(QStringLiteral("three")));
+
+    EXPECT_EQ(settings::SaveDwordSetting(HKEY_CURRENT_USER, key, "New", 9), 0);
+    const QStringList kept = keptCopies();
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readFileBytes(QDir(userStoreFolder()).filePath(kept.front())), original);
+    const std::optional<RegistryFile> rewritten = RegistryFile::parse(readFileBytes(userStorePath()));
+    ASSERT_TRUE(rewritten);
+    EXPECT_TRUE(rewritten->droppedLines().empty());
+    for (const char* name : {"Good1", "Good2", "Good3", "Good4", "New"})
+        EXPECT_TRUE(rewritten->findValue({"HKEY_CURRENT_USER", "Software", "A"}, name)) << name;
+
+    EXPECT_EQ(settings::SaveDwordSetting(HKEY_CURRENT_USER, key, "New", 10), 0);
+    EXPECT_EQ(keptCopies().size(), 1) << "a store read whole is not kept again";
+}
+
+TEST_F(RegistryStoreTest, AStoreChangedByAnotherProgramIsReadAgain) {
+    const auto store = [](std::uint32_t number) {
+        return "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\A]\n"
+               "\"v\"=dword:0000000" +
+               std::to_string(number) + "\n";
+    };
+    const auto age = [](const QString& path, std::time_t seconds) {
+        const std::timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    };
+    const std::time_t old = std::time(nullptr) - 60;
+    writeFileBytes(userStorePath(), store(1));
+    age(userStorePath(), old);
+    EXPECT_EQ(getValue(HKEY_CURRENT_USER, "Software\\A", "v")->data, littleEndian(1));
+
+    // Changed in place with the same size: another modification time.
+    writeFileBytes(userStorePath(), store(2));
+    age(userStorePath(), old + 1);
+    EXPECT_EQ(getValue(HKEY_CURRENT_USER, "Software\\A", "v")->data, littleEndian(2));
+
+    // Replaced by another file of the same size and time: another inode.
+    const QString other = userStorePath() + ".other";
+    writeFileBytes(other, store(3));
+    age(other, old + 1);
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(),
+                       QFile::encodeName(userStorePath()).constData()),
+              0);
+    EXPECT_EQ(getValue(HKEY_CURRENT_USER, "Software\\A", "v")->data, littleEndian(3));
+}
+
+TEST_F(RegistryStoreTest, TheStoreAndItsCopiesKeepTheirMode) {
+    ::umask(022);
+    ASSERT_EQ(putValue(HKEY_CURRENT_USER, "Software\\A", "v", REG_DWORD, littleEndian(1)),
+              ERROR_SUCCESS);
+    EXPECT_EQ(modeOf(userStoreFolder()), 0700u);
+    EXPECT_EQ(modeOf(userStorePath()), 0600u);
+
+    for (const mode_t mode : {0600, 0640}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(userStorePath()).constData(), mode), 0);
+        ASSERT_EQ(putValue(HKEY_CURRENT_USER, "Software\\A", "v", REG_DWORD, littleEndian(mode)),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(modeOf(userStorePath()), mode);
+    }
+
+    writeFileBytes(userStorePath(), "not a store");
+    ASSERT_EQ(::chmod(QFile::encodeName(userStorePath()).constData(), 0604), 0);
+    ASSERT_EQ(putValue(HKEY_CURRENT_USER, "Software\\A", "v", REG_DWORD, littleEndian(2)),
+              ERROR_SUCCESS);
+    EXPECT_EQ(modeOf(userStorePath()), 0604u);
+    ASSERT_EQ(keptCopies().size(), 1);
+    EXPECT_EQ(modeOf(QDir(userStoreFolder()).filePath(keptCopies().front())), 0604u);
+}
+
+TEST_F(RegistryStoreTest, SymbolicLinksAtTheWritersNamesAreLeftAlone) {
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString victim = elsewhere.filePath("victim");
+    writeFileBytes(victim, "precious");
+    const QString throughLink = elsewhere.filePath("made-through-a-link");
+    ASSERT_TRUE(QDir().mkpath(userStoreFolder()));
+
+    const QString lockPath = userStorePath() + ".lock";
+    ASSERT_TRUE(QFile::link(throughLink, lockPath));
+    EXPECT_EQ(putValue(HKEY_CURRENT_USER, "Software\\A", "v", REG_DWORD, littleEndian(1)),
+              ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(QFileInfo::exists(throughLink));
+    ASSERT_TRUE(QFile::remove(lockPath));
+
+    // The store itself, leftover names, and the names a kept copy takes in the next seconds.
+    QStringList planted{userStorePath(), userStorePath() + ".new", userStorePath() + ".new-AAAAAA"};
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int second = 0; second < 5; ++second)
+        planted << userStorePath() + ".kept-" + now.addSecs(second).toString("yyyyMMdd-HHmmss");
+    for (const QString& name : planted) ASSERT_TRUE(QFile::link(victim, name)) << name.toStdString();
+
+    EXPECT_EQ(putValue(HKEY_CURRENT_USER, "Software\\A", "v", REG_DWORD, littleEndian(1)),
+              ERROR_SUCCESS);
+    EXPECT_EQ(readFileBytes(victim), "precious");
+    for (const QString& name : planted.mid(1))
+        EXPECT_EQ(QFileInfo(name).symLinkTarget(), victim) << name.toStdString();
+    EXPECT_FALSE(QFileInfo(userStorePath()).isSymLink()) << "the new store replaces the link";
+    EXPECT_EQ(getValue(HKEY_CURRENT_USER, "Software\\A", "v")->data, littleEndian(1));
+    QStringList copies;
+    for (const QString& name : keptCopies())
+        if (!QFileInfo(QDir(userStoreFolder()).filePath(name)).isSymLink()) copies << name;
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(readFileBytes(QDir(userStoreFolder()).filePath(copies.front())), "precious");
+}
+
+TEST_F(RegistryStoreTest, AStoppedLockHolderMakesAWriteFailInsteadOfHanging) {
+    ASSERT_EQ(settings::SaveDwordSetting(HKEY_CURRENT_USER, QString::fromStdString(ApplicationKey),
+                                         "MainLeft", 1),
+              0);
+    const QByteArray lockPath = QFile::encodeName(userStorePath() + ".lock");
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int descriptor = ::open(lockPath.constData(), O_RDWR);
+        if (descriptor < 0 || ::flock(descriptor, LOCK_EX) != 0) ::_exit(1);
+        ::raise(SIGSTOP);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
+    ASSERT_TRUE(WIFSTOPPED(status));
+
+    EXPECT_EQ(settings::SaveDwordSetting(HKEY_CURRENT_USER, QString::fromStdString(ApplicationKey),
+                                         "MainLeft", 2),
+              ERROR_LOCK_VIOLATION);
+    EXPECT_EQ(getValue(HKEY_CURRENT_USER, ApplicationKey, "MainLeft")->data, littleEndian(1));
+
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, &status, 0);
+    EXPECT_EQ(settings::SaveDwordSetting(HKEY_CURRENT_USER, QString::fromStdString(ApplicationKey),
+                                         "MainLeft", 3),
+              0);
+}
+
+TEST_F(RegistryStoreTest, AFullFileSystemLeavesNoPartialCopy) {
+    QTemporaryDir mountPoint;
+    ASSERT_TRUE(mountPoint.isValid());
+    const QByteArray mountPath = QFile::encodeName(mountPoint.path());
+    if (::mount("tmpfs", mountPath.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "no tiny file system to fill: mounting a tmpfs failed ("
+                     << std::strerror(errno) << ")";
+    struct Unmount {
+        QByteArray path;
+        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+    } unmount{mountPath};
+
+    // Readable but with bad lines, and too large to be kept aside in the space left.
+    std::string original = "Windows Registry Editor Version 5.00\n\n";
+    while (original.size() < 40 * 1024) original += "a line no editor understands\n";
+    const QString folder = mountPoint.filePath("store");
+    writeFileBytes(QDir(folder).filePath("registry.reg"), original);
+
+    const RegistryStore store(folder);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        EXPECT_EQ(store.update([](RegistryFile& file) {
+            return file.setValue({"HKEY_CURRENT_USER", "A"}, {"v", REG_DWORD, littleEndian(1)});
+        }),
+                  ERROR_DISK_FULL);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  (QStringList{"registry.reg", "registry.reg.lock"}));
+        EXPECT_EQ(readFileBytes(QDir(folder).filePath("registry.reg")), original);
+    }
+}
+
+TEST_F(RegistryStoreTest, WithoutAHomeFolderReadsGiveDefaultsAndWritesFail) {
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_CONFIG_HOME");
+    for (const char* unusable : {static_cast<const char*>(nullptr), "", "/", "relative/home"}) {
+        if (unusable)
+            qputenv("HOME", unusable);
+        else
+            qunsetenv("HOME");
+        EXPECT_TRUE(RegistryStore::user().filePath().isEmpty()) << (unusable ? unusable : "unset");
+        EXPECT_EQ(settings::SaveDwordSetting(HKEY_CURRENT_USER,
+                                             QString::fromStdString(ApplicationKey), "MainLeft", 5),
+                  ERROR_PATH_NOT_FOUND);
+        EXPECT_EQ(settings::ReadSetting(HKEY_CURRENT_USER, QString::fromStdString(ApplicationKey),
+                                        "MainLeft", QStringLiteral("0")),
+                  settings::SettingValue(QStringLiteral("0")));
+    }
+    qputenv("HOME", home);
+    qputenv("XDG_CONFIG_HOME", configHome);
 }
 
 }  // namespace

@@ -1,0 +1,127 @@
+#include "platform/toolkit/Clipboard.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryFile>
+#include <cstring>
+
+#include "platform/core/PlatformError.h"
+#include "platform/toolkit/BmpEncoder.h"
+#include "platform/toolkit/PictureFiles.h"
+#include "platform/toolkit/PictureMimeData.h"
+
+#ifdef MORROWICK_HAVE_XCB
+#include "platform/x11/ClipboardManager.h"
+#endif
+
+namespace platform::Clipboard {
+
+namespace {
+
+// The serving mode's argument; the picture comes on standard input, so no path given on
+// a command line is ever read or removed.
+constexpr char kServeArgument[] = "--serve-clipboard";
+// How long the exiting program waits for the serving process to take the clipboard.
+constexpr int kHandOverMilliseconds = 5000;
+
+QClipboard& clipboard() {
+    if (!qGuiApp) throw PlatformError("No clipboard without an application object");
+    return *QGuiApplication::clipboard();
+}
+
+bool clipboardManagerRuns() {
+#ifdef MORROWICK_HAVE_XCB
+    try {
+        return x11::clipboardManagerRuns();
+    } catch (const PlatformError&) {
+        return false;
+    }
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
+void Clear() { clipboard().clear(QClipboard::Clipboard); }
+
+void SetData(const PictureObject& picture) {
+    if (picture.isEmpty()) throw PlatformError("Invalid picture");
+    clipboard().setMimeData(new PictureMimeData(picture.image()), QClipboard::Clipboard);
+}
+
+std::optional<qint64> keepAfterExit() {
+    // Only X11 ties the clipboard to its owner's life in a way we can hand over: elsewhere
+    // (Wayland) a process without a focused window cannot take the clipboard at all.
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return std::nullopt;
+    QClipboard& board = clipboard();
+    const auto* data = qobject_cast<const PictureMimeData*>(board.mimeData(QClipboard::Clipboard));
+    if (!data || !board.ownsClipboard()) return std::nullopt;
+    // Qt itself asks a running manager to save every type when its connection closes.
+    if (clipboardManagerRuns()) return std::nullopt;
+
+    QTemporaryFile picture(QDir::temp().filePath(QStringLiteral("morrowick-clipboard-XXXXXX")));
+    if (!picture.open()) return std::nullopt;
+    try {
+        writeBmp(data->picture(), picture);
+    } catch (const PlatformError&) {
+        return std::nullopt;
+    }
+    if (!picture.flush()) return std::nullopt;
+
+    QProcess server;
+    server.setProgram(QCoreApplication::applicationFilePath());
+    server.setArguments({QLatin1String(kServeArgument)});
+    server.setStandardInputFile(picture.fileName());
+    // Nothing of ours stays attached to the server: whoever reads our output must not wait
+    // for it.
+    server.setStandardOutputFile(QProcess::nullDevice());
+    server.setStandardErrorFile(QProcess::nullDevice());
+    qint64 pid = 0;
+    if (!server.startDetached(&pid)) return std::nullopt;
+
+    // The server announces itself by taking the clipboard from us. The temporary file
+    // may go then: the server has it open as its input.
+    const QDeadlineTimer deadline(kHandOverMilliseconds);
+    while (board.ownsClipboard() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return pid;
+}
+
+std::optional<int> serveIfAsked(int argc, char** argv) {
+    if (argc != 2 || std::strcmp(argv[1], kServeArgument) != 0) return std::nullopt;
+    // Outlive the terminal and the session of the program that started us, and keep no
+    // folder busy that the user may want to unmount.
+    setsid();
+    signal(SIGHUP, SIG_IGN);
+    if (chdir("/") != 0) return 1;
+    QGuiApplication application(argc, argv);
+    QFile input;
+    if (!input.open(STDIN_FILENO, QIODevice::ReadOnly)) return 1;
+    PictureObject picture;
+    try {
+        picture = decodePicture(input.readAll());
+    } catch (const PlatformError&) {
+        return 1;
+    }
+    input.close();
+    ::close(STDIN_FILENO);
+
+    QClipboard& board = clipboard();
+    QObject::connect(&board, &QClipboard::changed, &application, [&board](QClipboard::Mode mode) {
+        if (mode == QClipboard::Clipboard && !board.ownsClipboard()) QCoreApplication::quit();
+    });
+    board.setMimeData(new PictureMimeData(picture.image()), QClipboard::Clipboard);
+    if (!board.ownsClipboard()) return 0;
+    return QCoreApplication::exec();
+}
+
+}  // namespace platform::Clipboard

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "platform/toolkit/PictureObject.h"
+
+// The desktop clipboard (on X11 the CLIPBOARD selection).
+namespace platform::Clipboard {
+
+// Empties the clipboard.
+void Clear();
+// Puts the picture on the clipboard as a bitmap, offered as PNG and BMP.
+void SetData(const PictureObject& picture);
+
+// Call once the program's last window has gone, while the application object still
+// exists. On X11 a clipboard dies with the program that owns it, so when this program
+// still owns it the picture is handed on: to the clipboard manager where one runs,
+// otherwise to a small process of this same executable that serves it until another
+// program takes the clipboard. Returns that process's id when one was started.
+std::optional<qint64> keepAfterExit();
+
+// The serving process: main() hands its arguments here first; when they ask for the
+// serving mode this returns the exit code after serving, otherwise nothing.
+std::optional<int> serveIfAsked(int argc, char** argv);
+
+}  // namespace platform::Clipboard

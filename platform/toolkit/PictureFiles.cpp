@@ -1,0 +1,145 @@
+#include "platform/toolkit/PictureFiles.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include "platform/core/PlatformError.h"
+#include "platform/toolkit/BmpEncoder.h"
+
+namespace platform {
+
+namespace {
+
+// Larger than any screen a capture could come from, small enough to be held in memory.
+constexpr int kAllocationLimitMegabytes = 1024;
+
+enum class PictureFormat { Unknown, Gif, Jpeg, Bmp };
+
+PictureFormat formatOf(const QByteArray& bytes) {
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")) return PictureFormat::Gif;
+    if (bytes.startsWith("\xFF\xD8\xFF")) return PictureFormat::Jpeg;
+    if (bytes.startsWith("BM")) return PictureFormat::Bmp;
+    return PictureFormat::Unknown;
+}
+
+QByteArray readerFormat(PictureFormat format) {
+    switch (format) {
+        case PictureFormat::Gif:
+            return "gif";
+        case PictureFormat::Jpeg:
+            return "jpeg";
+        case PictureFormat::Bmp:
+            return "bmp";
+        case PictureFormat::Unknown:
+            break;
+    }
+    throw PlatformError("Not a GIF, JPEG or BMP file");
+}
+
+// Walks the GIF's blocks from the header to the trailer that ends every complete stream.
+bool gifReachesItsTrailer(const QByteArray& bytes) {
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype size = bytes.size();
+    auto colourTableBytes = [](uchar flags) {
+        return (flags & 0x80) ? qsizetype(3) << ((flags & 0x07) + 1) : qsizetype(0);
+    };
+    // Data sub-blocks: a length byte each, a zero length ends them.
+    auto skipSubBlocks = [&](qsizetype at) {
+        while (at < size && data[at] != 0) at += data[at] + 1;
+        return at + 1;
+    };
+    if (size < 13) return false;
+    qsizetype at = 13 + colourTableBytes(data[10]);
+    while (at < size) {
+        switch (data[at]) {
+            case 0x3B: return true;
+            case 0x21: at = skipSubBlocks(at + 2); break;
+            case 0x2C:
+                if (at + 10 > size) return false;
+                at += 10 + colourTableBytes(data[at + 9]);
+                at = skipSubBlocks(at + 1);  // after the LZW code size
+                break;
+            default: return false;
+        }
+    }
+    return false;
+}
+
+// Qt's readers fill a picture whose data ends early with whatever they have, so a cut-off
+// file is caught here by what each format must end with or contain.
+bool looksComplete(PictureFormat format, const QByteArray& bytes) {
+    switch (format) {
+        case PictureFormat::Gif: return gifReachesItsTrailer(bytes);
+        case PictureFormat::Jpeg: {
+            // The end-of-image marker after the last scan (a thumbnail inside the header
+            // has scans and an end marker of its own).
+            const qsizetype scan = bytes.lastIndexOf("\xFF\xDA");
+            return scan > 0 && bytes.lastIndexOf("\xFF\xD9") > scan;
+        }
+        case PictureFormat::Bmp: {
+            if (bytes.size() < 54) return false;
+            const auto* at = reinterpret_cast<const uchar*>(bytes.constData());
+            const quint32 pixelOffset = qFromLittleEndian<quint32>(at + 10);
+            const quint32 headerSize = qFromLittleEndian<quint32>(at + 14);
+            if (headerSize < 40) return pixelOffset < quint64(bytes.size());
+            const qint32 width = qFromLittleEndian<qint32>(at + 18);
+            const qint32 height = qFromLittleEndian<qint32>(at + 22);
+            const quint16 bits = qFromLittleEndian<quint16>(at + 28);
+            const quint32 compression = qFromLittleEndian<quint32>(at + 30);
+            // Run-length data has no fixed size; its reader stops at its end marker.
+            if (compression == 1 || compression == 2) return pixelOffset < quint64(bytes.size());
+            const quint64 rowBytes = ((quint64(std::abs(qint64(width))) * bits + 31) / 32) * 4;
+            return quint64(pixelOffset) + rowBytes * quint64(std::abs(qint64(height))) <=
+                   quint64(bytes.size());
+        }
+        case PictureFormat::Unknown:
+            break;
+    }
+    return false;
+}
+
+}  // namespace
+
+PictureObject LoadPicture(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw PlatformError("Cannot open the picture file");
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) throw PlatformError("Cannot read the picture file");
+    return decodePicture(bytes);
+}
+
+PictureObject decodePicture(QByteArray bytes) {
+    const PictureFormat format = formatOf(bytes);
+    const QByteArray formatName = readerFormat(format);
+    if (!looksComplete(format, bytes)) throw PlatformError("The picture file is damaged");
+
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, formatName);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    reader.setAllocationLimit(kAllocationLimitMegabytes);
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        throw PlatformError("Cannot decode the picture file");
+    return PictureObject(std::move(image));
+}
+
+void SavePicture(const PictureObject& picture, const QString& path) {
+    if (picture.isEmpty()) throw PlatformError("Invalid picture");
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) throw PlatformError("Cannot create the bitmap file");
+    try {
+        writeBmp(picture.image(), file);
+    } catch (const PlatformError&) {
+        file.cancelWriting();
+        throw;
+    }
+    // Flushes, syncs and renames over the target; on failure the temporary file goes.
+    if (!file.commit()) throw PlatformError("Cannot write the bitmap file");
+}
+
+}  // namespace platform

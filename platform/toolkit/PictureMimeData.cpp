@@ -1,0 +1,63 @@
+#include "platform/toolkit/PictureMimeData.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+
+#include "platform/core/PlatformError.h"
+#include "platform/toolkit/BmpEncoder.h"
+
+namespace platform {
+
+namespace {
+
+const QString kPng = QStringLiteral("image/png");
+const QString kBmp = QStringLiteral("image/bmp");
+// Qt maps this quality to zlib's level 1, its fastest that still compresses: a screen
+// encodes in a fraction of the default's time, and the bytes only cross the local display.
+constexpr int kFastPngQuality = 85;
+
+QByteArray encodePng(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.setQuality(kFastPngQuality);
+    writer.write(image);
+    return bytes;
+}
+
+QByteArray encodeBmp(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    try {
+        writeBmp(image, buffer);
+    } catch (const PlatformError&) {
+        return {};
+    }
+    return bytes;
+}
+
+}  // namespace
+
+PictureMimeData::PictureMimeData(QImage image) : m_image(std::move(image)) {}
+
+bool PictureMimeData::hasFormat(const QString& mimeType) const {
+    return mimeType == kPng || mimeType == kBmp;
+}
+
+QStringList PictureMimeData::formats() const { return {kPng, kBmp}; }
+
+QVariant PictureMimeData::retrieveData(const QString& mimeType, QMetaType) const {
+    if (mimeType == kPng) {
+        if (m_png.isEmpty()) m_png = encodePng(m_image);
+        return m_png;
+    }
+    if (mimeType == kBmp) {
+        if (m_bmp.isEmpty()) m_bmp = encodeBmp(m_image);
+        return m_bmp;
+    }
+    return {};
+}
+
+}  // namespace platform

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileDialog>
+#include <QImage>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <vector>
+
+#include "output/FileCommands.h"
+#include "platform/toolkit/Form.h"
+#include "platform/toolkit/ModalSeam.h"
+#include "platform/toolkit/PictureFiles.h"
+#include "platform/toolkit/PictureSurface.h"
+
+using platform::PictureObject;
+using platform::ModalSeam::ShownMessage;
+
+namespace {
+
+PictureObject filled(int width, int height, QColor colour) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return PictureObject(image);
+}
+
+// What a dialog showed when it came up.
+struct ShownDialog {
+    QStringList filters;
+    QString selectedFilter;
+    QString nameBox;  // the file the dialog would take as it stands
+    bool save = false;
+};
+
+// The main window's parts the commands work on, and a person who answers each dialog
+// with the next scripted choice: a path to choose (with the filter entry to select), or
+// an empty path to cancel.
+class FileCommandsTest : public ::testing::Test {
+protected:
+    struct Choice {
+        QString path;
+        int filter = 0;  // 1-based entry to select before answering; 0 leaves it
+    };
+
+    void SetUp() override {
+        window.setCaption(QStringLiteral("Glenvarro (1)"));
+        platform::ModalSeam::scriptDialogs([this](QDialog& dialog) {
+            auto& files = dynamic_cast<QFileDialog&>(dialog);
+            shown.push_back({files.nameFilters(), files.selectedNameFilter(),
+                             files.selectedFiles().value(0),
+                             files.acceptMode() == QFileDialog::AcceptSave});
+            ASSERT_FALSE(choices.empty());
+            const Choice choice = choices.front();
+            choices.erase(choices.begin());
+            if (choice.filter > 0) files.selectNameFilter(files.nameFilters()[choice.filter - 1]);
+            if (choice.path.isEmpty()) {
+                files.reject();
+                return;
+            }
+            files.selectFile(choice.path);
+            static_cast<QDialog&>(files).accept();  // runs the file dialog's own checks
+        });
+        platform::ModalSeam::scriptMessageBoxes(
+            [this](const ShownMessage& message) { messages.push_back(message); });
+    }
+    void TearDown() override { platform::ModalSeam::reset(); }
+
+    QString path(const QString& name) const { return folder.filePath(name); }
+
+    QTemporaryDir folder;
+    platform::Form<QMainWindow> window;
+    platform::PictureSurface* Picture2 = new platform::PictureSurface(&window);
+    output::FileCommands commands{window, *Picture2};
+    std::vector<Choice> choices;
+    std::vector<ShownDialog> shown;
+    std::vector<ShownMessage> messages;
+};
+
+}  // namespace
+
+TEST_F(FileCommandsTest, OpenOffersThreeFiltersAndRemembersTheLastOneChosen) {
+    Picture2->setAutoSize(true);
+    const QString gif = path(QStringLiteral("a.gif"));
+    platform::SavePicture(filled(12, 8, Qt::red), path(QStringLiteral("b.bmp")));
+    // A GIF by content: ImageMagick is not needed, the loader only reads what it is given.
+    ASSERT_TRUE(QFile::copy(path(QStringLiteral("b.bmp")), gif));
+
+    choices = {{gif, 1}, {{}, 2}, {{}, 0}};
+    commands.Open();
+    EXPECT_EQ(Picture2->Picture().width(), 12);
+    EXPECT_EQ(window.Caption(), QStringLiteral("Glenvarro (a.gif)"));
+    commands.Open();  // cancelled with the JPEG entry selected
+    commands.Open();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].filters,
+              (QStringList{"GIF Files (*.gif)", "JPEG Files(*.jpg)", "Bitmap Files (*.bmp)"}));
+    EXPECT_FALSE(shown[0].save);
+    EXPECT_EQ(shown[0].selectedFilter, QStringLiteral("Bitmap Files (*.bmp)"));
+    EXPECT_EQ(shown[1].selectedFilter, QStringLiteral("GIF Files (*.gif)"));
+    // The cancelled dialog's choice is remembered too.
+    EXPECT_EQ(shown[2].selectedFilter, QStringLiteral("JPEG Files(*.jpg)"));
+    EXPECT_EQ(commands.OpenFilterIndex, QStringLiteral("2"));
+    // The path chosen before stays in the name box until a dialog comes back cancelled.
+    EXPECT_EQ(shown[1].nameBox, gif);
+    EXPECT_EQ(window.Caption(), QStringLiteral("Glenvarro (a.gif)"));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(FileCommandsTest, OpenOfAFileThatIsNoPictureChangesNothingSilently) {
+    const PictureObject before = filled(5, 5, Qt::blue);
+    Picture2->setPicture(before);
+    const QString text = path(QStringLiteral("notes.bmp"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("BM but not a bitmap");
+    file.close();
+    choices = {{text, 3}};
+    commands.Open();
+    EXPECT_EQ(Picture2->Picture().Handle(), before.Handle());
+    EXPECT_EQ(window.Caption(), QStringLiteral("Glenvarro (1)"));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(FileCommandsTest, SaveAsNumbersItsProposalsAndWritesTheNameAsGiven) {
+    Picture2->setAutoSize(true);
+    Picture2->setPicture(filled(20, 10, Qt::green));
+    const QString typed = path(QStringLiteral("no extension"));
+    choices = {{{}, 0}, {typed, 0}, {path(QStringLiteral("x.bmp")), 0}};
+    commands.SaveAs();
+    EXPECT_EQ(window.Caption(), QStringLiteral("Glenvarro (1)"));
+    commands.SaveAs();
+    EXPECT_EQ(window.Caption(), QStringLiteral("Glenvarro (no extension)"));
+    EXPECT_EQ(platform::LoadPicture(typed).image().convertToFormat(QImage::Format_RGB32),
+              Picture2->Image().image());
+    commands.SaveAs();
+    ASSERT_EQ(shown.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(shown[i].save);
+        EXPECT_EQ(shown[i].filters, QStringList{"Bitmap Files (*.bmp)"});
+        EXPECT_EQ(QFileInfo(shown[i].nameBox).fileName(),
+                  QStringLiteral("Screenshot %1").arg(i + 1));
+    }
+    EXPECT_EQ(commands.ScreenshotCounter, 3);
+}
+
+TEST_F(FileCommandsTest, SaveAsWithoutAPictureOnlySaysSo) {
+    commands.SaveAs();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Please capture or load an image before saving."));
+    EXPECT_EQ(messages[0].title, QStringLiteral("Nothing To Save"));
+    EXPECT_EQ(messages[0].icon, platform::MsgIcon::Information);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(commands.ScreenshotCounter, 0);
+}
+
+TEST(BareFileName, IsTheTextAfterTheLastSlash) {
+    EXPECT_EQ(output::bareFileName(QStringLiteral("/home/me/Screenshot 3.bmp")),
+              QStringLiteral("Screenshot 3.bmp"));
+    // A backslash is an ordinary character of a name here.
+    EXPECT_EQ(output::bareFileName(QStringLiteral("/srv/pub\\x\\b.jpg")),
+              QStringLiteral("pub\\x\\b.jpg"));
+    EXPECT_THROW(output::bareFileName(QStringLiteral("shot.bmp")), platform::PlatformError);
+}

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include "platform/core/PlatformError.h"
+#include "platform/toolkit/PictureFiles.h"
+#include "support/ExternalProgram.h"
+
+using platform::LoadPicture;
+using platform::PictureObject;
+using platform::PlatformError;
+using platform::SavePicture;
+using testing_support::runProgram;
+
+namespace {
+
+// Eight colours in bands and blocks: few enough for a GIF palette, varied enough that a
+// swapped channel, a flipped row order or a shifted column shows.
+QImage pattern(int width = 37, int height = 23) {
+    const QRgb colours[] = {qRgb(255, 0, 0),     qRgb(0, 255, 0),   qRgb(0, 0, 255),
+                            qRgb(255, 255, 0),   qRgb(0, 255, 255), qRgb(255, 0, 255),
+                            qRgb(255, 255, 255), qRgb(0, 0, 0)};
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.setPixel(x, y, colours[(x / 5 + y / 4 * 3) % 8]);
+    return image;
+}
+
+QImage indexedPattern() {
+    return pattern().convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+int largestChannelDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
+                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    return largest;
+}
+
+class PictureFiles : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return folder.filePath(name); }
+
+    // Fixtures: Qt writes BMP and JPEG; ImageMagick writes the GIF and the 8-bit BMP
+    // (Qt writes no GIF at all).
+    QString makeFixture(const QString& kind) {
+        const QString source = path(QStringLiteral("source.png"));
+        pattern().save(source);
+        const QString target = path(QStringLiteral("fixture-") + kind);
+        if (kind == QLatin1String("gif") || kind == QLatin1String("bmp8")) {
+            const QString out = kind == QLatin1String("gif") ? QStringLiteral("gif:") + target
+                                                             : QStringLiteral("bmp3:") + target;
+            const QStringList extra =
+                kind == QLatin1String("bmp8")
+                    ? QStringList{QStringLiteral("-type"), QStringLiteral("Palette")}
+                    : QStringList{};
+            const auto result = runProgram(QStringLiteral("convert"),
+                                           QStringList{source} + extra + QStringList{out});
+            EXPECT_EQ(result.exitCode, 0);
+        } else {
+            QImageWriter writer(target, kind.toLatin1());
+            writer.setQuality(100);
+            EXPECT_TRUE(writer.write(pattern()));
+        }
+        return target;
+    }
+
+    QTemporaryDir folder;
+};
+
+}  // namespace
+
+TEST_F(PictureFiles, OpensGifJpegAndBmpByTheirContentWhateverTheirName) {
+    const struct {
+        const char* kind;
+        bool lossy;
+    } cases[] = {{"gif", false}, {"jpeg", true}, {"bmp", false}, {"bmp8", false}};
+    for (const auto& fixture : cases) {
+        SCOPED_TRACE(fixture.kind);
+        const QString made = makeFixture(QLatin1String(fixture.kind));
+        // The name says nothing: the first bytes decide.
+        const QString misnamed = path(QStringLiteral("picture.txt"));
+        QFile::remove(misnamed);
+        ASSERT_TRUE(QFile::copy(made, misnamed));
+        const PictureObject picture = LoadPicture(misnamed);
+        // A lossy picture is compared with what the JPEG decoder itself makes of the file.
+        const QImage expected = fixture.lossy ? QImage(made, "jpeg") : pattern();
+        ASSERT_EQ(picture.image().size(), expected.size());
+        EXPECT_EQ(largestChannelDifference(picture.image().convertToFormat(QImage::Format_RGB32),
+                                           expected.convertToFormat(QImage::Format_RGB32)),
+                  0);
+    }
+}
+
+TEST_F(PictureFiles, RefusesOtherDamagedAndOversizedFiles) {
+    const QByteArray gif = fileBytes(makeFixture(QStringLiteral("gif")));
+    const QByteArray jpeg = fileBytes(makeFixture(QStringLiteral("jpeg")));
+    const QByteArray bmp = fileBytes(makeFixture(QStringLiteral("bmp")));
+    QByteArray png;
+    {
+        const QString pngPath = path(QStringLiteral("p.png"));
+        pattern().save(pngPath);
+        png = fileBytes(pngPath);
+    }
+    // Headers that announce about 60000 x 60000 pixels (13 GiB) around a tiny picture.
+    QByteArray hugeGif = gif;
+    qToLittleEndian<quint16>(60000, hugeGif.data() + 6);
+    qToLittleEndian<quint16>(60000, hugeGif.data() + 8);
+    QByteArray hugeJpeg = jpeg;
+    const qsizetype frame = hugeJpeg.indexOf("\xFF\xC0");
+    ASSERT_GT(frame, 0);
+    qToBigEndian<quint16>(60000, hugeJpeg.data() + frame + 5);
+    qToBigEndian<quint16>(60000, hugeJpeg.data() + frame + 7);
+    QByteArray hugeBmp = bmp;
+    qToLittleEndian<qint32>(60000, hugeBmp.data() + 18);
+    qToLittleEndian<qint32>(60000, hugeBmp.data() + 22);
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"png", png},
+        {"empty", {}},
+        {"text", QByteArray("GIF? no, just text")},
+        {"truncated gif", gif.left(gif.size() * 2 / 3)},
+        {"truncated jpeg", jpeg.left(jpeg.size() * 2 / 3)},
+        {"truncated bmp", bmp.left(bmp.size() * 2 / 3)},
+        {"headers only", bmp.left(54)},
+        {"huge gif", hugeGif},
+        {"huge jpeg", hugeJpeg},
+        {"huge bmp", hugeBmp},
+    };
+    for (const auto& bad : cases) {
+        SCOPED_TRACE(bad.name);
+        const QString file = path(QStringLiteral("bad"));
+        writeBytes(file, bad.bytes);
+        EXPECT_THROW(LoadPicture(file), PlatformError);
+    }
+    EXPECT_THROW(LoadPicture(path(QStringLiteral("missing.bmp"))), PlatformError);
+    EXPECT_THROW(LoadPicture(folder.path()), PlatformError);
+}
+
+TEST_F(PictureFiles, SavesBitmapsThatRoundTripAndOpenElsewhere) {
+    const struct {
+        const char* name;
+        QImage image;
+        int bitsPerPixel;
+    } cases[] = {
+        {"24-bit", pattern(), 24},
+        {"8-bit palette", indexedPattern(), 8},
+        {"odd width, padded rows", pattern(3, 2), 24},
+    };
+    for (const auto& saved : cases) {
+        SCOPED_TRACE(saved.name);
+        // No extension: the name is used exactly as given.
+        const QString file = path(QStringLiteral("shot"));
+        SavePicture(PictureObject(saved.image), file);
+        const QByteArray bytes = fileBytes(file);
+        EXPECT_EQ(qFromLittleEndian<quint16>(bytes.constData() + 28), saved.bitsPerPixel);
+        const QImage back = LoadPicture(file).image();
+        EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32),
+                  saved.image.convertToFormat(QImage::Format_RGB32));
+        if (saved.bitsPerPixel == 8) {
+            EXPECT_EQ(back.colorTable(), saved.image.colorTable());
+        }
+
+        const auto identified =
+            runProgram(QStringLiteral("identify"),
+                       {QStringLiteral("-format"), QStringLiteral("%m %w %h"), file});
+        EXPECT_EQ(identified.exitCode, 0);
+        EXPECT_EQ(identified.output, QStringLiteral("BMP3 %1 %2")
+                                         .arg(saved.image.width())
+                                         .arg(saved.image.height())
+                                         .toLatin1());
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter("shot").size(), 1);
+}
+
+namespace {
+
+// A small file system of its own, mounted for one test and gone afterwards.
+class ScratchMount {
+public:
+    explicit ScratchMount(const QString& where) : m_where(where) {
+        m_mounted = getuid() == 0 &&
+                    runProgram(QStringLiteral("mount"),
+                               {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                QStringLiteral("size=256k"), QStringLiteral("tmpfs"), where})
+                            .exitCode == 0;
+    }
+    ~ScratchMount() {
+        if (m_mounted) runProgram(QStringLiteral("umount"), {m_where});
+    }
+    bool mounted() const { return m_mounted; }
+    bool makeReadOnly() const {
+        return runProgram(QStringLiteral("mount"),
+                          {QStringLiteral("-o"), QStringLiteral("remount,ro"), m_where})
+                   .exitCode == 0;
+    }
+
+private:
+    QString m_where;
+    bool m_mounted = false;
+};
+
+}  // namespace
+
+TEST_F(PictureFiles, FailedSaveLeavesTheExistingFileAsItWas) {
+    const QByteArray before = QByteArray("an earlier picture, kept byte for byte\n").repeated(40);
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "folder that cannot be written" : "full file system");
+        const QString where = path(readOnly ? QStringLiteral("ro") : QStringLiteral("full"));
+        ASSERT_TRUE(QDir().mkpath(where));
+        const ScratchMount mount(where);
+        if (!mount.mounted()) GTEST_SKIP() << "mounting a scratch file system needs root";
+        const QString target = QDir(where).filePath(QStringLiteral("shot.bmp"));
+        writeBytes(target, before);
+        if (readOnly) {
+            ASSERT_TRUE(mount.makeReadOnly());
+        } else {
+            // Fill what is left, so the new picture cannot fit.
+            QFile filler(QDir(where).filePath(QStringLiteral("filler")));
+            ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+        }
+        EXPECT_THROW(SavePicture(PictureObject(pattern(400, 300)), target), PlatformError);
+        EXPECT_EQ(fileBytes(target), before);
+        // No half-written temporary file is left behind.
+        EXPECT_EQ(QDir(where).entryList(QDir::Files | QDir::Hidden).size(), readOnly ? 1 : 2);
+    }
+}
