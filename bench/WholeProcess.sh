@@ -13,6 +13,7 @@ trap 'rm -rf "$out"' EXIT
 
 # name and command line; names are what the table looks up.
 commands=(
+  "ours-bmp" "$morrowick --full-screen $out/ours.bmp"
   "ours-png" "$morrowick --full-screen $out/ours.png"
   "ours-stdout-png" "$morrowick --full-screen -"
   "ours-startup" "$morrowick --version"

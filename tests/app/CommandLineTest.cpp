@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,8 @@
 #include "platform/core/App.h"
 #include "platform/grab/CaptureTestSupport.h"
 #include "platform/grab/DesktopBackground.h"
+#include "support/ExternalProgram.h"
+#include "support/TestEnvironment.h"
 
 using capture_testing::firstDifference;
 
@@ -87,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"StrayArgument", {"--full-screen", "a.png", "b.png"}, "Unexpected argument 'b.png'"},
         UsageCase{"NothingToDo", {"--delay", "1"}, "Nothing to do"},
         UsageCase{"TwoFiles", {"--full-screen", "a.png", "--full-screen", "b.png"}, "more than once"},
-        UsageCase{"EmptyFileName", {"--full-screen", ""}, "Cannot tell the file type"},
+        UsageCase{"EmptyFileName", {"--full-screen", ""}, "--full-screen needs a file name"},
         UsageCase{"DelayNotANumber", {"--delay", "soon", "--full-screen", "a.png"}, "Bad delay 'soon'"},
         UsageCase{"DelayNegative", {"--delay", "-1", "--full-screen", "a.png"}, "Bad delay '-1'"},
         UsageCase{"DelayTooLong", {"--delay", "86401", "--full-screen", "a.png"}, "Bad delay '86401'"},
@@ -109,7 +112,7 @@ TEST_F(CommandLineTest, VersionAndHelpNeedNoDisplay) {
 
     const Outcome help = run({QStringLiteral("--help")}, noDisplay);
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option : {"--full-screen <FILE>", "--delay <SECONDS>", "--version"})
+    for (const char* option : {"--full-screen <FILE>", "--clipboard", "--delay <SECONDS>", "--version"})
         EXPECT_TRUE(help.standardOutput.contains(option)) << option;
 }
 
@@ -160,11 +163,31 @@ TEST_P(CommandLineOutput, WritesTheWholeScreen) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, CommandLineOutput,
     testing::Values(
+        OutputCase{"Bmp", {"--full-screen", "shot.bmp"}, "shot.bmp", "bmp", true},
+        OutputCase{"BmpForAnyOtherName", {"--full-screen", "shot"}, "shot", "bmp", true},
         OutputCase{"Png", {"--full-screen", "shot.png"}, "shot.png", "png", true},
         OutputCase{"PngAfterDelay", {"--delay", "0.2", "--full-screen", "Shot.PNG"}, "Shot.PNG", "png", true},
         OutputCase{"Jpeg", {"--full-screen", "shot.jpeg"}, "shot.jpeg", "jpeg", false},
         OutputCase{"PngToStandardOutput", {"--full-screen", "-"}, "", "png", true}),
     [](const testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.label); });
+
+TEST_F(CommandLineTest, ClipboardKeepsTheScreenAfterTheProgramHasEnded) {
+    const QSize screen = QGuiApplication::primaryScreen()->virtualSize();
+    const QImage pattern = capture_testing::knownPattern(screen, 5);
+    ASSERT_TRUE(platform::setDesktopBackground(pattern));
+
+    const Outcome result = run({QStringLiteral("--clipboard")});
+
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    const testing_support::ProgramResult pasted = testing_support::runProgram(
+        QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                  QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-o")});
+    ASSERT_TRUE(pasted.finished);
+    EXPECT_EQ(firstDifference(QImage::fromData(pasted.output, "png"), pattern), "");
+    // Taking the clipboard back ends the process that kept the picture.
+    QGuiApplication::clipboard()->setText(QStringLiteral("done"));
+    EXPECT_TRUE(testing_support::waitFor([] { return QGuiApplication::clipboard()->ownsClipboard(); }));
+}
 
 TEST_F(CommandLineTest, WritesThePaletteScreenInItsOwnColours) {
     const QByteArray display = qgetenv("MORROWICK_TEST_DISPLAY_8BIT");
