@@ -45,7 +45,9 @@ frmScreenCapture::frmScreenCapture(platform::ScreenGrabber& grabber, QWidget* pa
       m_grabber(grabber) {
     registerPictures();
     setCaption(QStringLiteral("Glenvarro"));
-    setWindowIcon(platform::iconFromSvg(QStringLiteral(":/icons/window-icon.svg"), QSize(48, 48)));
+    // The program's icon, shared by every window of it (the About dialog shows it too).
+    QApplication::setWindowIcon(
+        platform::iconFromSvg(QStringLiteral(":/icons/window-icon.svg"), QSize(48, 48)));
     setCentralWidget(m_client);
     createImageList();
     createMenus();
@@ -233,7 +235,8 @@ void frmScreenCapture::runToolbarCommand(const QString& key) {
 void frmScreenCapture::mnuExit_Click() { Unload(); }
 
 void frmScreenCapture::mnuAbout_Click() {
-    about::frmAbout dialog;
+    // Owned by this window, so it opens centred on it and stays out of the taskbar.
+    about::frmAbout dialog(this);
     dialog.Show(1);
 }
 

@@ -16,5 +16,9 @@ int Minor() { return MORROWICK_VERSION_MINOR; }
 int Revision() { return MORROWICK_VERSION_REVISION; }
 QString LegalCopyright() { return QStringLiteral(MORROWICK_LEGAL_COPYRIGHT); }
 QString Comments() { return QStringLiteral(MORROWICK_COMMENTS); }
+QString CompanyName() { return QStringLiteral(MORROWICK_COMPANY_NAME); }
+QString SupportEmail() { return QStringLiteral(MORROWICK_SUPPORT_EMAIL); }
+QString WebSite() { return QStringLiteral(MORROWICK_WEB_SITE); }
+QString LicenceText() { return QStringLiteral(MORROWICK_LICENCE_TEXT); }
 
 }  // namespace platform::App
