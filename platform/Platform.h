@@ -13,6 +13,7 @@
 //             Processes       StartProgram.h    start a program detached, from an argument vector
 //                             TerminationRequest.h  SIGTERM/SIGHUP as a call from the event loop
 // toolkit/    Windows         Form.h            forms: outer frame in twips, Move, Show, Hide, Unload
+//                             Activation.h      Activate: becoming active among the program's own windows
 //                             WindowPlacement.h whether windows can be placed (not on Wayland)
 //                             Control.h         a control's place and size in its container's unit
 //                             Label.h           labels: caption, AutoSize, font name, Click
@@ -54,6 +55,7 @@
 #include "platform/core/Twips.h"
 #include "platform/grab/ScreenGrabber.h"
 #include "platform/registry/Registry.h"
+#include "platform/toolkit/Activation.h"
 #include "platform/toolkit/BmpEncoder.h"
 #include "platform/toolkit/Clipboard.h"
 #include "platform/toolkit/CommonDialog.h"

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/toolkit/Activation.h"
 #include "platform/toolkit/ModalSeam.h"
 #include "platform/toolkit/WindowFrame.h"
 #include "platform/toolkit/WindowPlacement.h"
@@ -81,10 +82,12 @@ public:
     WId hWnd() { return this->winId(); }
     QWidget* ActiveControl() const { return QApplication::focusWidget(); }
 
-    // Show modeless (0) or modal (1); the modal form returns when it is gone.
+    // Show modeless (0) or modal (1); the modal form returns when it is gone. A shown form
+    // becomes the active window, with or without a window manager to make it so.
     void Show(int modal = 0) {
         if (modal != 1) {
             this->show();
+            this->activateWindow();
             return;
         }
         if constexpr (std::is_base_of_v<QDialog, Window>) {
@@ -99,6 +102,9 @@ public:
     void Unload() { this->close(); }
 
 protected:
+    // Raised when the form becomes the active one among the program's own windows.
+    virtual void Form_Activate() {}
+
     bool event(QEvent* event) override {
         const bool handled = Window::event(event);
         switch (event->type()) {
@@ -107,6 +113,17 @@ protected:
             case QEvent::Resize: followFrame(); break;
             default: break;
         }
+        // Shown again so soon after it was hidden that it never stopped being the active
+        // window, it gets no activation event of its own.
+        const bool activeAgain = event->type() == QEvent::Show && !event->spontaneous() &&
+                                 this->isActiveWindow();
+        // An activation that reaches a form already hidden again is stale: the form is
+        // active once it is shown.
+        const bool activated = event->type() == QEvent::WindowActivate && this->isVisible();
+        if ((activated || activeAgain) && OwnWindowActivation::becameActive(this->windowHandle()))
+            Form_Activate();
+        else if (event->type() == QEvent::Hide && !event->spontaneous())
+            OwnWindowActivation::hidden(this->windowHandle());
         return handled;
     }
 
