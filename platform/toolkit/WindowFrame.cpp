@@ -11,6 +11,9 @@
 namespace platform {
 
 std::optional<QMargins> frameExtents(QWidget& window, bool askEstimate) {
+    // A window kept out of the manager's hands gets no frame, whatever the manager would
+    // answer when asked for an estimate (xfwm4 answers with its usual decoration).
+    if (window.windowFlags().testFlag(Qt::X11BypassWindowManagerHint)) return QMargins();
 #ifdef MORROWICK_HAVE_XCB
     if (auto* frame = x11::X11WindowFrame::instance()) return frame->extents(window.winId(), askEstimate);
 #endif
