@@ -194,6 +194,9 @@ QList<Row> rowsFor(const QDir& raw, const QString& size) {
     rows.append({QStringLiteral("2 Full capture into Picture2, steady state, vs raw"), size, steady,
                  raw_, QStringLiteral("ms"), divided(steady, raw_), QStringLiteral("≤ 2.0"),
                  [](double r) { return r <= 2.0; }});
+    rows.append({QStringLiteral("2 Full capture, first of a run, vs steady state"), size, firstOurs,
+                 steady, QStringLiteral("ms"), divided(firstOurs, steady), QStringLiteral("≤ 2.0"),
+                 [](double r) { return r <= 2.0; }});
     const auto pump = at(timings, "pump/ours");
     const auto poll = at(timings, "pump/poll");
     rows.append({QStringLiteral("3 Capture wait, 1 + 20000 DoEvents, vs 20001 bare poll"), size,
