@@ -29,3 +29,7 @@ source scripts/wayland-session.sh
 start_wayland_session 1280x720 '#336699'
 # One test at a time: capture tests grab the whole screen, so no other window may appear.
 ctest --test-dir "$BUILD_DIR" --output-on-failure "$@"
+# Capture and placement once more under real window managers.
+source scripts/window-manager.sh
+under_each_window_manager ctest --test-dir "$BUILD_DIR" --output-on-failure \
+  -R 'CaptureCommand|OuterFrame' "$@"

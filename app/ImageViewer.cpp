@@ -33,15 +33,26 @@ std::optional<float> imageOffset(const platform::ScrollBar16& bar, int imagePixe
 
 }  // namespace
 
-ImageViewer::ImageViewer(const Controls& controls) : m_(controls) {}
+namespace {
+
+// The resize logic keeps the window at least this large (twips).
+constexpr float kMinimumWidth = 3000;
+constexpr float kMinimumHeight = 2000;
+
+}  // namespace
+
+ImageViewer::ImageViewer(const Controls& controls) : m_(controls) {
+    // So a drag by the user stops there instead of jumping back on release.
+    m_.window.setMinimumOuterSize(kMinimumWidth, kMinimumHeight);
+}
 
 void ImageViewer::Form_Resize() {
     runEachStep(
         [&] {
-            if (m_.window.Width() < 3000) m_.window.setWidth(4000);
+            if (m_.window.Width() < kMinimumWidth) m_.window.setWidth(4000);
         },
         [&] {
-            if (m_.window.Height() < 2000) m_.window.setHeight(2000);
+            if (m_.window.Height() < kMinimumHeight) m_.window.setHeight(kMinimumHeight);
         },
         [&] { LayoutViewer(); }, [&] { RefreshScrollBars(); });
 }

@@ -10,6 +10,7 @@
 #include "app/DesktopToggles.h"
 #include "app/ToolbarDispatch.h"
 #include "app/WindowPlacement.h"
+#include "capture/frmCaptureRectangle.h"
 #include "platform/Platform.h"
 #include "settings/Settings.h"
 
@@ -45,7 +46,9 @@ frmScreenCapture::frmScreenCapture(platform::ScreenGrabber& grabber, QWidget* pa
       m_grabber(grabber) {
     registerPictures();
     setCaption(QStringLiteral("Glenvarro"));
-    setWindowIcon(platform::iconFromSvg(QStringLiteral(":/icons/window-icon.svg"), QSize(48, 48)));
+    // The program's icon, shared by every window of it (the About dialog shows it too).
+    QApplication::setWindowIcon(
+        platform::iconFromSvg(QStringLiteral(":/icons/window-icon.svg"), QSize(48, 48)));
     setCentralWidget(m_client);
     createImageList();
     createMenus();
@@ -116,6 +119,9 @@ void frmScreenCapture::createMenus() {
     connect(mnuExit, &QAction::triggered, this, eventHandler([this] { mnuExit_Click(); }));
     connect(mnuFullScreen, &QAction::triggered, this,
             eventHandler([this] { mnuFullScreen_Click(); }));
+    connect(mnuRectangle, &QAction::triggered, this,
+            eventHandler([this] { mnuRectangle_Click(); }));
+    connect(mnuCrop, &QAction::triggered, this, eventHandler([this] { mnuCrop_Click(); }));
     connect(mnuAbout, &QAction::triggered, this, eventHandler([this] { mnuAbout_Click(); }));
     connect(mnuOpen, &QAction::triggered, this, eventHandler([this] { mnuOpen_Click(); }));
     connect(mnuSave, &QAction::triggered, this, eventHandler([this] { mnuSave_Click(); }));
@@ -142,11 +148,7 @@ void frmScreenCapture::createViewer() {
     place(Picture2, 0, 0, 2265 / platform::Screen::TwipsPerPixelX(),
           1995 / platform::Screen::TwipsPerPixelY());
 
-    for (auto* line : {&Line1, &Line2, &Line3, &Line4}) {
-        *line = std::make_unique<platform::LineShape>(*Picture2);
-        (*line)->setVisible(false);
-        (*line)->setBorderStyle(platform::LineShape::Dotted);
-    }
+    for (auto* line : {&Line1, &Line2, &Line3, &Line4}) *line = capture::makeBandLine(*Picture2);
 
     HScroll1 = new platform::ScrollBar16(Qt::Horizontal, m_client);
     place(HScroll1, 0, 4920, 7605, 255);
@@ -169,6 +171,16 @@ void frmScreenCapture::createViewer() {
     connect(HScroll1, &platform::ScrollBar16::Change, this,
             eventHandler([this] { m_viewer->HScroll1_Change(); }));
 
+    m_cropTool = std::make_unique<CropTool>(CropTool::Controls{
+        *Picture2, {Line1.get(), Line2.get(), Line3.get(), Line4.get()}, *picRectangle,
+        Toolbar1->Buttons(10), *m_viewer});
+    auto& band = m_cropTool->band;
+    connect(Picture2, &platform::PictureSurface::MouseDown, this,
+            [&band](int button, int shift, float x, float y) { band.MouseDown(button, shift, x, y); });
+    connect(Picture2, &platform::PictureSurface::MouseMove, this,
+            [&band](int button, int shift, float x, float y) { band.MouseMove(button, shift, x, y); });
+    connect(Picture2, &platform::PictureSurface::MouseUp, this,
+            [&band](int button, int shift, float x, float y) { band.MouseUp(button, shift, x, y); });
     m_fileCommands = std::make_unique<output::FileCommands>(*this, *Picture2);
     m_handOnCommands = std::make_unique<output::HandOnCommands>(*Picture2);
 }
@@ -180,11 +192,7 @@ void frmScreenCapture::resizeEvent(QResizeEvent* event) {
     m_viewer->Form_Resize();
 }
 
-bool frmScreenCapture::event(QEvent* event) {
-    const bool handled = Form::event(event);
-    if (event->type() == QEvent::WindowActivate) m_viewer->Form_Activate();
-    return handled;
-}
+void frmScreenCapture::Form_Activate() { m_viewer->Form_Activate(); }
 
 void frmScreenCapture::Load() {
     using namespace settings;
@@ -218,7 +226,9 @@ void frmScreenCapture::Toolbar1_ButtonClick(platform::ToolbarButton& button) {
 void frmScreenCapture::runToolbarCommand(const QString& key) {
     switch (commandForKey(key)) {
         case ToolbarCommand::Exit: mnuExit_Click(); break;
+        case ToolbarCommand::CaptureRectangle: mnuRectangle_Click(); break;
         case ToolbarCommand::CaptureFullScreen: mnuFullScreen_Click(); break;
+        case ToolbarCommand::Crop: mnuCrop_Click(); break;
         case ToolbarCommand::HideDesktop: HideDesktopIconsAndTaskbar(); break;
         case ToolbarCommand::ShowDesktop: ShowDesktopIconsAndTaskbar(); break;
         case ToolbarCommand::About: mnuAbout_Click(); break;
@@ -233,7 +243,8 @@ void frmScreenCapture::runToolbarCommand(const QString& key) {
 void frmScreenCapture::mnuExit_Click() { Unload(); }
 
 void frmScreenCapture::mnuAbout_Click() {
-    about::frmAbout dialog;
+    // Owned by this window, so it opens centred on it and stays out of the taskbar.
+    about::frmAbout dialog(this);
     dialog.Show(1);
 }
 
@@ -247,6 +258,16 @@ void frmScreenCapture::mnuFullScreen_Click() {
     Show();
     m_viewer->RefreshScrollBars();
 }
+
+void frmScreenCapture::mnuRectangle_Click() {
+    if (!SnapWholeScreen()) return;
+    platform::DoEvents();
+    // The overlay shows the main window again and deletes itself when it unloads.
+    auto* overlay = new capture::frmCaptureRectangle(*this, *Picture2);
+    overlay->ShowPicture(Picture2->Picture());
+}
+
+void frmScreenCapture::mnuCrop_Click() { m_cropTool->BeginCropSelection(); }
 
 void frmScreenCapture::GrabDesktopIntoPicture2() {
     const platform::WindowHandle desktop = m_grabber.GetDesktopWindow();

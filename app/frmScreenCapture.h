@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <memory>
 
+#include "app/CropTool.h"
 #include "app/ImageViewer.h"
 #include "capture/Capture.h"
 #include "output/FileCommands.h"
@@ -39,6 +40,8 @@ public:
     // Commands, each the handler of its menu entry; the toolbar runs the same ones.
     void mnuExit_Click();
     void mnuFullScreen_Click();
+    void mnuRectangle_Click();
+    void mnuCrop_Click();
     void mnuAbout_Click();
     void mnuOpen_Click();
     void mnuSave_Click();
@@ -58,6 +61,7 @@ public:
     void GrabDesktopIntoPicture2();
 
     ImageViewer& viewer() { return *m_viewer; }
+    CropTool& cropTool() { return *m_cropTool; }
     output::FileCommands& fileCommands() { return *m_fileCommands; }
     output::HandOnCommands& handOnCommands() { return *m_handOnCommands; }
 
@@ -84,7 +88,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
+    void Form_Activate() override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -97,6 +101,7 @@ private:
 
     QWidget* m_client;
     std::unique_ptr<ImageViewer> m_viewer;
+    std::unique_ptr<CropTool> m_cropTool;
     std::unique_ptr<output::FileCommands> m_fileCommands;
     std::unique_ptr<output::HandOnCommands> m_handOnCommands;
     capture::Capture m_capture;

@@ -61,6 +61,24 @@ void fullCapture(benchmark::State& state, bench::BenchScene& scene) {
     for (auto _ : state) scene.captureIntoView();
 }
 
+// The capture's hide, which returns once the screen no longer shows the window, against
+// a hide that waits only for the server to have handled it.
+void hideFromScreen(benchmark::State& state, bench::BenchScene& scene, bool untilOffScreen) {
+    app::frmScreenCapture& window = scene.window();
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.showWindow();
+        state.ResumeTiming();
+        if (untilOffScreen) {
+            window.Hide();
+        } else {
+            window.hide();
+            scene.syncWithServer();
+        }
+    }
+    scene.showWindow();
+}
+
 void eventPumpWait(benchmark::State& state) {
     bench::BenchScene::paint();
     for (auto _ : state) {
@@ -105,6 +123,10 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("grab/qt", qtGrabWindow),
         benchmark::RegisterBenchmark("capture_steady/ours",
                                      [&scene](benchmark::State& s) { fullCapture(s, scene); }),
+        benchmark::RegisterBenchmark("hide/ours",
+                                     [&scene](benchmark::State& s) { hideFromScreen(s, scene, true); }),
+        benchmark::RegisterBenchmark("hide/bare",
+                                     [&scene](benchmark::State& s) { hideFromScreen(s, scene, false); }),
         benchmark::RegisterBenchmark("pump/ours", eventPumpWait),
         benchmark::RegisterBenchmark("pump/poll", barePoll),
     };

@@ -2,7 +2,8 @@
 // `ResultTable RAW_DIR SIZE...`; for each SIZE (e.g. 1920x1080) it reads
 // capture-SIZE.json, output-SIZE.json, first-SIZE-*.json, memory-SIZE-empty-*.json,
 // memory-SIZE-captures-*.json and, where the Wayland desktop ran, portal-SIZE.json from
-// RAW_DIR and prints a Markdown table.
+// RAW_DIR and prints a Markdown table. A SIZE with a window manager's name
+// (1920x1080-openbox) reads capture-SIZE.json alone.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -98,6 +99,26 @@ std::optional<double> divided(std::optional<double> a, std::optional<double> b) 
     return *a / *b;
 }
 
+Row hideRow(const Samples& timings, const QString& screen) {
+    const auto hide = median(timings.value(QStringLiteral("hide/ours")));
+    const auto bare = median(timings.value(QStringLiteral("hide/bare")));
+    return {QStringLiteral("2 Hide before the grab until off the screen, vs hide and round trip"),
+            screen, hide, bare, QStringLiteral("ms"), divided(hide, bare), QStringLiteral("none"), {}};
+}
+
+// A run under a window manager (capture-SIZE-MANAGER.json): the steady capture and the hide.
+QList<Row> windowManagerRows(const QDir& raw, const QString& label) {
+    Samples timings;
+    collectTimings(raw.filePath(QStringLiteral("capture-%1.json").arg(label)), timings);
+    const QString screen = label.section(u'-', 0, 0) + QStringLiteral(" under ") +
+                           label.section(u'-', 1);
+    const auto steady = median(timings.value(QStringLiteral("capture_steady/ours")));
+    const auto raw_ = median(timings.value(QStringLiteral("grab/raw_shm")));
+    return {{QStringLiteral("2 Full capture into Picture2, steady state, vs raw"), screen, steady,
+             raw_, QStringLiteral("ms"), divided(steady, raw_), QStringLiteral("none"), {}},
+            hideRow(timings, screen)};
+}
+
 // The Wayland desktop: the portal's capture beside grim writing a PNG file, and where the
 // time goes.
 QList<Row> portalRowsFor(const QDir& raw, const QString& size) {
@@ -162,6 +183,7 @@ QList<Row> outputRowsFor(const QDir& raw, const QString& size) {
 }
 
 QList<Row> rowsFor(const QDir& raw, const QString& size) {
+    if (size.contains(u'-')) return windowManagerRows(raw, size);
     Samples timings;
     collectTimings(raw.filePath(QStringLiteral("capture-%1.json").arg(size)), timings);
     Samples first;
@@ -197,6 +219,7 @@ QList<Row> rowsFor(const QDir& raw, const QString& size) {
     rows.append({QStringLiteral("2 Full capture, first of a run, vs steady state"), size, firstOurs,
                  steady, QStringLiteral("ms"), divided(firstOurs, steady), QStringLiteral("≤ 2.0"),
                  [](double r) { return r <= 2.0; }});
+    rows.append(hideRow(timings, size));
     const auto pump = at(timings, "pump/ours");
     const auto poll = at(timings, "pump/poll");
     rows.append({QStringLiteral("3 Capture wait, 1 + 20000 DoEvents, vs 20001 bare poll"), size,

@@ -27,8 +27,10 @@ rm -rf "$raw"
 mkdir -p "$raw"
 
 source scripts/xvfb.sh
+source scripts/window-manager.sh
 pattern_pids=()
 stop_all() {
+  stop_window_manager
   for pid in "${pattern_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   stop_xvfbs
 }
@@ -73,6 +75,27 @@ for size in "${sizes[@]}"; do
   done
 done
 
+# The capture and its hide under real window managers, on the first size.
+under_managers=()
+capture_under() {
+  local label=$1
+  shift
+  start_window_manager "$@"
+  "$bin/CaptureBench" --benchmark_repetitions="$repetitions" \
+    --benchmark_enable_random_interleaving=true --benchmark_min_time=0.05 \
+    --benchmark_filter='capture_steady|hide|raw_shm' \
+    --benchmark_out="$raw/capture-${sizes[0]}-$label.json" --benchmark_out_format=json >&2
+  stop_window_manager
+  under_managers+=("${sizes[0]}-$label")
+}
+stop_xvfbs
+start_xvfb 24 "${sizes[0]}"
+export DISPLAY=$XVFB_DISPLAY
+show_pattern "${sizes[0]}-managers"
+capture_under openbox openbox
+capture_under xfwm4 xfwm4 --compositor=off
+capture_under xfwm4+compositor xfwm4 --compositor=on
+
 # The portal grab; the benchmark runs as the session's user, so its JSON comes on stdout.
 source scripts/wayland-session.sh
 start_wayland_session 1920x1080 '#336699'
@@ -84,7 +107,7 @@ if [ -n "${MORROWICK_WAYLAND_SESSION:-}" ]; then
   stop_wayland_session
 fi
 
-"$bin/ResultTable" "$raw" "${sizes[@]}" | tee "$results/latest.md"
+"$bin/ResultTable" "$raw" "${sizes[@]}" "${under_managers[@]}" | tee "$results/latest.md"
 
 # The settings store: the program's start with a store of 10,000 keys against an empty
 # store, and one value read from a 60 MB store against reading its bytes.

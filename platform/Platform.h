@@ -13,8 +13,10 @@
 //             Processes       StartProgram.h    start a program detached, from an argument vector
 //                             TerminationRequest.h  SIGTERM/SIGHUP as a call from the event loop
 // toolkit/    Windows         Form.h            forms: outer frame in twips, Move, Show, Hide, Unload
+//                             Activation.h      Activate: becoming active among the program's own windows
 //                             WindowPlacement.h whether windows can be placed (not on Wayland)
 //                             Control.h         a control's place and size in its container's unit
+//                             Label.h           labels: caption, AutoSize, font name, Click
 //             Pictures        PictureObject.h   shared pixels with an optional palette, handle 0 if empty
 //                             PictureSurface.h  picture boxes: Picture, Image, Cls, PaintPicture, mouse
 //                             LineShape.h       dotted lines drawn over a surface
@@ -28,6 +30,8 @@
 //             Outside world   Clipboard.h       Clear, SetData, and keeping a picture after exit
 //                             PictureMimeData.h a picture offered as PNG and BMP, encoded on demand
 //                             PrintForm.h       a form's client area as one page on the default printer
+//             Window manager  WindowFrame.h     frame extents, the hide that waits for the screen,
+//                                               the minimum size hint
 //             Desktop         DesktopWindows.h  the desktop-icons window and the panels: find, show, hide
 // registry/   Registry        Registry.h        RegCreateKeyExA ... RegCloseKey over the settings files
 //                             RegistryStore.h, RegistryFile.h, TextEncoding.h, FileLock.h:
@@ -38,7 +42,7 @@
 //                             ScreenshotPortal.h     the portal request itself
 //                             DesktopBackground.h  a known picture on the root window, for tests
 // x11/        X11 implementations of the grab, the desktop background, the desktop windows
-//             and the clipboard manager check
+//             the clipboard manager check and the window frame
 // wayland/    WaylandDisplay.h  a round trip with the compositor
 #include "platform/core/App.h"
 #include "platform/core/EventPump.h"
@@ -51,6 +55,7 @@
 #include "platform/core/Twips.h"
 #include "platform/grab/ScreenGrabber.h"
 #include "platform/registry/Registry.h"
+#include "platform/toolkit/Activation.h"
 #include "platform/toolkit/BmpEncoder.h"
 #include "platform/toolkit/Clipboard.h"
 #include "platform/toolkit/CommonDialog.h"
@@ -58,6 +63,7 @@
 #include "platform/toolkit/DesktopWindows.h"
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/ImageList.h"
+#include "platform/toolkit/Label.h"
 #include "platform/toolkit/LineShape.h"
 #include "platform/toolkit/MessageBox.h"
 #include "platform/toolkit/PictureFiles.h"
@@ -67,4 +73,5 @@
 #include "platform/toolkit/PictureSurface.h"
 #include "platform/toolkit/ScrollBar16.h"
 #include "platform/toolkit/Toolbar.h"
+#include "platform/toolkit/WindowFrame.h"
 #include "platform/toolkit/WindowPlacement.h"

@@ -16,10 +16,17 @@ BenchScene::BenchScene() {
     m_screenSize = screen->size();
     m_grabber = platform::makeScreenGrabber();
     m_window = std::make_unique<app::frmScreenCapture>(*m_grabber);
-    m_window->Show();
-    if (!QTest::qWaitForWindowExposed(m_window.get()))
-        throw std::runtime_error("the main window was not exposed");
+    showWindow();
     m_capture = std::make_unique<capture::Capture>(*m_grabber);
+}
+
+void BenchScene::showWindow() {
+    m_window->Show();
+    // A window manager on a busy machine may take its time to map the frame.
+    if (!QTest::qWaitForWindowExposed(m_window.get(), 30000))
+        throw std::runtime_error("the main window was not exposed");
+    // A window manager frames the window a moment after it is exposed.
+    QTest::qWait(20);
     paint();
 }
 

@@ -29,6 +29,10 @@ public:
     void captureIntoView();
     // Processes whatever the last change left to paint.
     static void paint();
+    // Shows the main window again and returns once it is on the screen and idle.
+    void showWindow();
+    // Returns once the X server has handled every request sent so far.
+    void syncWithServer() { m_grabber->Sync(); }
 
 private:
     QSize m_screenSize;

@@ -15,5 +15,9 @@ int Major() { return MORROWICK_VERSION_MAJOR; }
 int Revision() { return MORROWICK_VERSION_REVISION; }
 QString LegalCopyright() { return QStringLiteral(MORROWICK_LEGAL_COPYRIGHT); }
 QString Comments() { return QStringLiteral(MORROWICK_COMMENTS); }
+QString CompanyName() { return QStringLiteral(MORROWICK_COMPANY_NAME); }
+QString SupportEmail() { return QStringLiteral(MORROWICK_SUPPORT_EMAIL); }
+QString WebSite() { return QStringLiteral(MORROWICK_WEB_SITE); }
+QString LicenceText() { return QStringLiteral(MORROWICK_LICENCE_TEXT); }
 
 }  // namespace platform::App

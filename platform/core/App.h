@@ -14,5 +14,10 @@ int Major();
 int Revision();
 QString LegalCopyright();
 QString Comments();
+// The maker, its support address and web site, and the licence the program ships under.
+QString CompanyName();
+QString SupportEmail();
+QString WebSite();
+QString LicenceText();
 
 }  // namespace platform::App

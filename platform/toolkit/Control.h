@@ -52,4 +52,10 @@ private:
     ContainerScale m_scale = ContainerScale::Twips;
 };
 
+// Places a plain widget on a form in twips.
+inline void placeInTwips(QWidget& widget, float left, float top, float width, float height) {
+    widget.setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width),
+                       twipsToPixelsY(height));
+}
+
 }  // namespace platform

@@ -4,19 +4,28 @@
 #include <QDialog>
 #include <QWidget>
 
+#include <QEvent>
+#include <QMargins>
+#include <QRect>
+#include <algorithm>
+#include <optional>
+
+#include "platform/toolkit/Activation.h"
 #include "platform/toolkit/ModalSeam.h"
+#include "platform/toolkit/WindowFrame.h"
+#include "platform/toolkit/WindowPlacement.h"
 #include "platform/core/PlatformError.h"
 #include "platform/core/Twips.h"
-#include "platform/toolkit/WindowPlacement.h"
 
 namespace platform {
 
 enum class WindowState { Normal = 0, Minimized = 1, Maximized = 2 };
 
 // A top-level window measured as a form: Left, Top, Width and Height are its outer
-// frame in twips. Moving or sizing a minimized or maximized form fails, as the window
-// manager would not keep the change anyway. Where windows cannot be placed (Wayland) a
-// move keeps its position as the form's Left and Top without moving the window.
+// frame in twips, the window manager's frame included wherever one runs. Moving or
+// sizing a minimized or maximized form fails, as the window manager would not keep the
+// change anyway. Where windows cannot be placed (Wayland) a move keeps its position as
+// the form's Left and Top without moving the window.
 template <class Window>
 class Form : public Window {
 public:
@@ -24,29 +33,41 @@ public:
 
     float Left() const { return pixelsToTwipsX(position().x()); }
     float Top() const { return pixelsToTwipsY(position().y()); }
-    float Width() const { return pixelsToTwipsX(this->frameGeometry().width()); }
-    float Height() const { return pixelsToTwipsY(this->frameGeometry().height()); }
+    float Width() const { return pixelsToTwipsX(outerGeometry().width()); }
+    float Height() const { return pixelsToTwipsY(outerGeometry().height()); }
 
     void setLeft(float twips) { Move(twips, Top()); }
     void setTop(float twips) { Move(Left(), twips); }
     void setWidth(float twips) {
         requireNormalState();
-        const int frameExtra = this->frameGeometry().width() - this->width();
-        this->resize(std::max(0, twipsToPixelsX(twips) - frameExtra), this->height());
+        QRect outer = outerGeometry();
+        outer.setWidth(std::max(0, twipsToPixelsX(twips)));
+        placeFrame(outer);
     }
     void setHeight(float twips) {
         requireNormalState();
-        const int frameExtra = this->frameGeometry().height() - this->height();
-        this->resize(this->width(), std::max(0, twipsToPixelsY(twips) - frameExtra));
+        QRect outer = outerGeometry();
+        outer.setHeight(std::max(0, twipsToPixelsY(twips)));
+        placeFrame(outer);
     }
 
     void Move(float left, float top) {
         requireNormalState();
         const QPoint target(twipsToPixelsX(left), twipsToPixelsY(top));
-        if (windowsCanBePlaced())
-            this->move(target);
-        else
+        if (!windowsCanBePlaced()) {
             m_unplacedPosition = target;
+            return;
+        }
+        QRect outer = outerGeometry();
+        outer.moveTo(target);
+        placeFrame(outer);
+    }
+
+    // The smallest outer size a user may drag the window to; the program's own sizes
+    // are not limited by it.
+    void setMinimumOuterSize(float width, float height) {
+        m_minimumOuter = QSize(twipsToPixelsX(width), twipsToPixelsY(height));
+        hintMinimumSize();
     }
 
     WindowState windowState() const {
@@ -61,10 +82,12 @@ public:
     WId hWnd() { return this->winId(); }
     QWidget* ActiveControl() const { return QApplication::focusWidget(); }
 
-    // Show modeless (0) or modal (1); the modal form returns when it is gone.
+    // Show modeless (0) or modal (1); the modal form returns when it is gone. A shown form
+    // becomes the active window, with or without a window manager to make it so.
     void Show(int modal = 0) {
         if (modal != 1) {
             this->show();
+            this->activateWindow();
             return;
         }
         if constexpr (std::is_base_of_v<QDialog, Window>) {
@@ -73,13 +96,83 @@ public:
             throw PlatformError("Only a dialog can be shown modally");
         }
     }
-    void Hide() { this->hide(); }
+    // Returns once the window is off the screen, so a grab that follows cannot see it.
+    void Hide() { hideFromScreen(*this); }
     // Raises the close request; the form is gone once it has run.
     void Unload() { this->close(); }
 
+protected:
+    // Raised when the form becomes the active one among the program's own windows.
+    virtual void Form_Activate() {}
+
+    bool event(QEvent* event) override {
+        const bool handled = Window::event(event);
+        switch (event->type()) {
+            case QEvent::Show:
+            case QEvent::Move:
+            case QEvent::Resize: followFrame(); break;
+            default: break;
+        }
+        // Shown again so soon after it was hidden that it never stopped being the active
+        // window, it gets no activation event of its own.
+        const bool activeAgain = event->type() == QEvent::Show && !event->spontaneous() &&
+                                 this->isActiveWindow();
+        // An activation that reaches a form already hidden again is stale: the form is
+        // active once it is shown.
+        const bool activated = event->type() == QEvent::WindowActivate && this->isVisible();
+        if ((activated || activeAgain) && OwnWindowActivation::becameActive(this->windowHandle()))
+            Form_Activate();
+        else if (event->type() == QEvent::Hide && !event->spontaneous())
+            OwnWindowActivation::hidden(this->windowHandle());
+        return handled;
+    }
+
 private:
+    QMargins frame() const {
+        // Before the first show the window manager is asked what frame it will add, so
+        // the sizes set at load are outer sizes too.
+        if (!m_frameAsked && !this->isVisible()) {
+            m_frameAsked = true;
+            m_frame = frameExtents(*const_cast<Form*>(this), true);
+        }
+        return m_frame.value_or(QMargins());
+    }
+    QRect outerGeometry() const { return this->geometry().marginsAdded(frame()); }
     QPoint position() const {
-        return windowsCanBePlaced() ? this->frameGeometry().topLeft() : m_unplacedPosition;
+        return windowsCanBePlaced() ? outerGeometry().topLeft() : m_unplacedPosition;
+    }
+
+    void placeFrame(const QRect& outer) {
+        if (!windowsCanBePlaced()) {
+            this->resize(outer.marginsRemoved(frame()).size());
+            return;
+        }
+        // Kept until the window manager has framed the window: its real frame may differ
+        // from the estimate the client area was sized by, and a manager may place a window
+        // that shows again by its own rules.
+        if (!m_framed || !this->isVisible()) m_requestedFrame = outer;
+        this->setGeometry(outer.marginsRemoved(frame()));
+    }
+
+    void followFrame() {
+        if (!this->isVisible()) return;
+        const std::optional<QMargins> extents = frameExtents(*this, false);
+        if (!extents) return;
+        const bool changed = extents != m_frame;
+        m_frame = extents;
+        m_framed = true;
+        if (changed) hintMinimumSize();
+        if (m_requestedFrame) {
+            const QRect client = m_requestedFrame->marginsRemoved(*extents);
+            m_requestedFrame.reset();
+            if (this->geometry() != client) this->setGeometry(client);
+        }
+    }
+
+    void hintMinimumSize() {
+        if (m_minimumOuter.isEmpty()) return;
+        const QMargins margins = frame();
+        setMinimumSizeHint(*this, m_minimumOuter.shrunkBy(margins).expandedTo(QSize(1, 1)));
     }
 
     void requireNormalState() const {
@@ -87,6 +180,11 @@ private:
             throw PlatformError("A form can't be moved or sized while minimized or maximized");
     }
 
+    mutable std::optional<QMargins> m_frame;
+    mutable bool m_frameAsked = false;
+    bool m_framed = false;
+    std::optional<QRect> m_requestedFrame;
+    QSize m_minimumOuter;
     QPoint m_unplacedPosition;
 };
 

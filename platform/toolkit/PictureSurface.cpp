@@ -11,6 +11,10 @@
 
 namespace platform {
 
+namespace {
+int wholePixels(float value) { return static_cast<int>(std::nearbyint(value)); }
+}  // namespace
+
 class PictureSurface::Canvas : public QWidget {
 public:
     explicit Canvas(PictureSurface& surface) : QWidget(&surface), m_surface(surface) {
@@ -111,6 +115,7 @@ float PictureSurface::ScaleHeight() const { return static_cast<float>(contentsRe
 QImage PictureSurface::persistentImage() const {
     if (!m_drawing.isNull()) return m_drawing;
     const QSize inside = contentsRect().size();
+    if (inside.isEmpty()) return QImage();
     const QImage& picture = m_picture.image();
     // While nothing was drawn and the picture covers the inside exactly, the persistent
     // image is the picture itself: the two share one set of pixels.
@@ -134,15 +139,32 @@ void PictureSurface::Cls() {
 void PictureSurface::PaintPicture(const PictureObject& picture, float x1, float y1, float w1,
                                   float h1, float x2, float y2, float w2, float h2) {
     if (picture.isEmpty()) throw PlatformError("Invalid picture");
+    if (w1 != w2 || h1 != h2) throw PlatformError("Only a one-to-one copy is offered");
+    const QImage& image = picture.image();
+    const QPoint target(wholePixels(x1), wholePixels(y1));
+    const QRect source(wholePixels(x2), wholePixels(y2), wholePixels(w2), wholePixels(h2));
+    // The usual crop: the region fills the whole untouched inside and lies in the picture,
+    // so its rows become the persistent image in one sub-image copy.
+    if (m_drawing.isNull() && target.isNull() && !source.isEmpty() &&
+        source.size() == contentsRect().size() && image.rect().contains(source)) {
+        m_drawing = image.copy(source);
+        m_canvas->update();
+        return;
+    }
     if (m_drawing.isNull()) m_drawing = persistentImage();
+    // An inside of no size has nothing to draw on.
+    if (m_drawing.isNull()) return;
     if (m_drawing.format() == QImage::Format_Indexed8)
         m_drawing = m_drawing.convertToFormat(QImage::Format_RGB32);
-    const QRectF target(x1, y1, w1, h1);
-    const QRectF source(x2, y2, w2, h2);
+    // Only what lies inside the picture is copied; the rest keeps the background.
+    const QPoint shift = target - source.topLeft();
+    const QRect placed = source.intersected(image.rect()).translated(shift).intersected(m_drawing.rect());
+    if (placed.isEmpty()) return;
     QPainter painter(&m_drawing);
-    painter.drawImage(target, picture.image(), source);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(placed.topLeft(), image, placed.translated(-shift));
     painter.end();
-    m_canvas->update(target.toAlignedRect());
+    m_canvas->update(placed);
 }
 
 void PictureSurface::setMousePointer(int pointer) {
@@ -174,6 +196,10 @@ void PictureSurface::paintCanvas(QPainter& painter, const QRect& exposed) {
     const QRegion uncovered = QRegion(exposed).subtracted(QRegion(shown.rect()));
     for (const QRect& rect : uncovered) painter.fillRect(rect, m_backColor);
 
+    // The gaps of a dotted line take the background colour, so the line shows on
+    // pictures of any colour.
+    painter.setBackgroundMode(Qt::OpaqueMode);
+    painter.setBackground(m_backColor);
     for (const LineShape* line : m_lines) {
         if (!line->Visible()) continue;
         QPen pen(m_foreColor);

@@ -38,11 +38,13 @@ public:
     const PictureObject& Picture() const { return m_picture; }
     void setPicture(const PictureObject& picture);
 
-    // The persistent image as a picture, the size of the inside.
+    // The persistent image as a picture, the size of the inside; the empty picture when
+    // the inside has no width or no height.
     PictureObject Image() const;
     // Clears the persistent image to the background (the picture stays as its backdrop).
     void Cls();
-    // Copies a rectangle of a picture 1:1 into the persistent image.
+    // Copies a rectangle of a picture 1:1 into the persistent image (both sizes equal).
+    // Parts of the rectangle outside the picture keep the background.
     void PaintPicture(const PictureObject& picture, float x1, float y1, float w1, float h1,
                       float x2, float y2, float w2, float h2);
 

@@ -17,6 +17,8 @@ ScrollBar16::ScrollBar16(Qt::Orientation orientation, QWidget* parent)
     : Control<QScrollBar>(parent) {
     setOrientation(orientation);
     setTracking(false);
+    // Takes the focus, so the bar can be worked from the keyboard.
+    setFocusPolicy(Qt::StrongFocus);
     setRange(0, 32767);
     setSingleStep(1);
     setPageStep(1);

@@ -3,11 +3,13 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "platform/x11/X11PixelLayout.h"
+#include "platform/x11/X11WindowFrame.h"
 #include "platform/x11/XcbConnection.h"
 #include "platform/core/PlatformError.h"
 
@@ -39,6 +41,24 @@ void installColours(const XcbConnection& connection, const QList<QRgb>& colours)
     xcb_install_colormap(x, colormap);
 }
 
+// Compositing managers paint the desktop from the pixmap this property names, not from
+// the root's background; the pixmap lives until it is replaced or this connection ends.
+void publishForCompositors(const XcbConnection& connection, xcb_pixmap_t pixmap) {
+    static std::map<xcb_connection_t*, xcb_pixmap_t> published;
+    xcb_connection_t* x = connection.get();
+    static constexpr char kName[] = "_XROOTPMAP_ID";
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, sizeof kName - 1, kName), nullptr),
+        &std::free);
+    if (atom) {
+        xcb_change_property(x, XCB_PROP_MODE_REPLACE, connection.screen().root, atom->atom,
+                            XCB_ATOM_PIXMAP, 32, 1, &pixmap);
+    }
+    const auto previous = published.find(x);
+    if (previous != published.end()) xcb_free_pixmap(x, previous->second);
+    published[x] = pixmap;
+}
+
 bool setRootBackground(const XcbConnection& connection, const QImage& image, bool withColours) {
     xcb_connection_t* x = connection.get();
     const xcb_screen_t& screen = connection.screen();
@@ -65,7 +85,7 @@ bool setRootBackground(const XcbConnection& connection, const QImage& image, boo
     xcb_change_window_attributes(x, screen.root, XCB_CW_BACK_PIXMAP, &pixmap);
     xcb_clear_area(x, 0, screen.root, 0, 0, 0, 0);
     xcb_free_gc(x, gc);
-    xcb_free_pixmap(x, pixmap);  // the root keeps its own reference
+    publishForCompositors(connection, pixmap);
     connection.sync();
     return true;
 }
@@ -75,7 +95,15 @@ bool setRootBackground(const XcbConnection& connection, const QImage& image, boo
 bool setRootBackgroundOnQtConnection(const QImage& image) {
     try {
         const std::shared_ptr<XcbConnection> connection = XcbConnection::ofQt();
-        return connection && setRootBackground(*connection, image, false);
+        if (!connection) return false;
+        bool shown = false;
+        const auto change = [&] { shown = setRootBackground(*connection, image, false); };
+        const xcb_screen_t& screen = connection->screen();
+        if (X11WindowFrame* frame = X11WindowFrame::instance())
+            frame->repaintAndWait(change, QRect(0, 0, screen.width_in_pixels, screen.height_in_pixels));
+        else
+            change();
+        return shown;
     } catch (const PlatformError&) {
         return false;
     }

@@ -2,16 +2,18 @@
 
 #include "MainWindowFixture.h"
 #include "support/SharedMemorySegments.h"
+#include "support/StoredNames.h"
 #include "support/TestEnvironment.h"
+#include "platform/grab/CaptureTestSupport.h"
+#include "platform/core/Twips.h"
 #include "platform/grab/DesktopBackground.h"
 #include "platform/toolkit/PictureSurface.h"
-#include "platform/registry/Registry.h"
 #include "platform/toolkit/ScrollBar16.h"
 #include "platform/toolkit/Toolbar.h"
-#include "settings/SettingAccess.h"
-#include "settings/SettingsSchema.h"
 
 namespace {
+
+namespace stored = testing_support::stored;
 
 // A pattern where every pixel differs from its neighbours, so any offset, missing row
 // or stray window shows.
@@ -52,10 +54,12 @@ TEST_F(CaptureCommandTest, GrabsTheWholeScreenWithoutTheWindowAndPutsItBack) {
     EXPECT_TRUE(captured.convertToFormat(QImage::Format_RGB32) == pattern)
         << "the capture differs from the desktop (is the window in it?)";
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->Left(), 1500);
-    EXPECT_EQ(window->Top(), 1200);
-    EXPECT_EQ(storedPlacement(settings::kMainLeft), 1500);
-    EXPECT_EQ(storedPlacement(settings::kMainTop), 1200);
+    // A window manager places the window shown again after its own rules first.
+    EXPECT_TRUE(testing_support::waitFor(
+        [&] { return window->Left() == 1500 && window->Top() == 1200; }))
+        << "the window stands at " << window->Left() << ", " << window->Top();
+    EXPECT_EQ(stored::storedNumber(stored::kApplicationKey, stored::kMainLeft), 1500);
+    EXPECT_EQ(stored::storedNumber(stored::kApplicationKey, stored::kMainTop), 1200);
     EXPECT_FALSE(window->Picture2->Picture().hasPalette());
 
     // The screen is larger than the view: both bars appear and reach both ends.
@@ -73,6 +77,27 @@ TEST_F(CaptureCommandTest, GrabsTheWholeScreenWithoutTheWindowAndPutsItBack) {
     v.setValue(0);
     EXPECT_EQ(window->Picture2->Left(), 0);
     EXPECT_EQ(window->Picture2->Top(), 0);
+}
+
+// Window managers keep a window partly on the screen when it is moved past the edge, and
+// unmap its frame only after the program's hide: no capture may show any of it.
+TEST_F(CaptureCommandTest, TenCapturesInARowShowNothingOfTheWindowNearTheRightEdge) {
+    const float left = platform::Screen::Width() - window->Width() / 2;
+    window->Move(left, 900);
+    const QRect placed(platform::twipsToPixelsX(left), platform::twipsToPixelsY(900),
+                       window->frameGeometry().width(), window->frameGeometry().height());
+    ASSERT_TRUE(testing_support::waitFor([&] { return window->frameGeometry() == placed; }));
+
+    for (int capture = 1; capture <= 10; ++capture) {
+        SCOPED_TRACE(testing::Message() << "capture " << capture);
+        window->Toolbar1_ButtonClick(window->Toolbar1->Buttons(6));
+        EXPECT_EQ(capture_testing::firstDifference(window->Picture2->Picture().image(), pattern), "");
+        ASSERT_TRUE(testing_support::waitFor([&] {
+            return window->isVisible() && window->frameGeometry() == placed;
+        })) << "the frame stands at " << window->frameGeometry().x() << ","
+            << window->frameGeometry().y() << " " << window->frameGeometry().width() << "x"
+            << window->frameGeometry().height();
+    }
 }
 
 TEST_F(CaptureCommandTest, MaximizedWindowIsNotCaptured) {

@@ -7,17 +7,15 @@
 #include <memory>
 
 #include "app/frmScreenCapture.h"
-#include "platform/toolkit/PictureObject.h"
 #include "platform/grab/ScreenGrabber.h"
 #include "platform/registry/Registry.h"
-#include "settings/SettingAccess.h"
-#include "settings/SettingsSchema.h"
+#include "platform/toolkit/PictureObject.h"
+#include "support/StoredNames.h"
 
-// A placement value as the settings store holds it now.
-inline std::int32_t storedPlacement(const QString& name) {
-    const settings::SettingValue value = settings::ReadSetting(
-        platform::HKEY_CURRENT_USER, settings::applicationKey(), name, QStringLiteral("missing"));
-    return std::get<std::int32_t>(value);
+// A placement value as the settings store holds it now, by its stored name ("MainLeft").
+inline std::int32_t storedPlacement(const std::string& name) {
+    return testing_support::stored::storedNumber(testing_support::stored::kApplicationKey, name)
+        .value();
 }
 
 // A main window loaded and shown on the test display.

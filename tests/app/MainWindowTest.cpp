@@ -4,6 +4,10 @@
 #include <QToolButton>
 
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <functional>
+#include <vector>
 
 #include "MainWindowFixture.h"
 #include "about/frmAbout.h"
@@ -55,13 +59,56 @@ TEST_F(MainWindowTest, ToolbarHoldsItsFifteenButtonsInOrder) {
     EXPECT_THROW(window->Toolbar1->Buttons(16), platform::PlatformError);
 }
 
-TEST_F(MainWindowTest, MenuBarCarriesTheCommandsWithTheirAccelerators) {
-    QStringList titles;
-    for (QAction* menu : window->menuBar()->actions()) titles << menu->text();
-    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&Capture", "&Window", "&About"}));
-    EXPECT_EQ(window->mnuExit->text(), QStringLiteral("E&xit"));
-    EXPECT_EQ(window->mnuFullScreen->text(), QStringLiteral("Capture Full &Screen"));
-    EXPECT_EQ(window->mnuNewWindow->shortcut(), QKeySequence(Qt::Key_F12));
+TEST_F(MainWindowTest, MenuBarHoldsEveryEntryInOrder) {
+    using Window = app::frmScreenCapture;
+    // A null entry is a separator line.
+    const struct Entry {
+        QAction* Window::*action;
+        const char* caption;
+        QKeySequence shortcut;
+    } separator{nullptr, "", {}};
+    const struct {
+        const char* title;
+        std::vector<Entry> entries;
+    } menus[] = {
+        {"&File",
+         {{&Window::mnuOpen, "&Open", {}},
+          {&Window::mnuSave, "Save &As", {}},
+          separator,
+          {&Window::mnuPrint, "&Print", {}},
+          separator,
+          {&Window::mnuExit, "E&xit", {}}}},
+        {"&Edit",
+         {{&Window::mnuCrop, "Select Crop &Area", {}},
+          {&Window::mnuCopy, "&Copy Image to Clipboard", {}}}},
+        {"&Capture",
+         {{&Window::mnuRectangle, "Capture &Rectangular Area", {}},
+          {&Window::mnuFullScreen, "Capture Full &Screen", {}}}},
+        {"&Window", {{&Window::mnuNewWindow, "New Window", QKeySequence(Qt::Key_F12)}}},
+        {"&About", {{&Window::mnuAbout, "About", {}}}},
+    };
+    const QList<QAction*> titles = window->menuBar()->actions();
+    ASSERT_EQ(titles.size(), std::ssize(menus));
+    for (qsizetype m = 0; m < titles.size(); ++m) {
+        SCOPED_TRACE(menus[m].title);
+        EXPECT_EQ(titles[m]->text(), QLatin1String(menus[m].title));
+        ASSERT_NE(titles[m]->menu(), nullptr);
+        const QList<QAction*> entries = titles[m]->menu()->actions();
+        ASSERT_EQ(entries.size(), std::ssize(menus[m].entries));
+        for (qsizetype e = 0; e < entries.size(); ++e) {
+            const Entry& expected = menus[m].entries[e];
+            QAction* entry = entries[e];
+            SCOPED_TRACE(e);
+            EXPECT_EQ(entry->isSeparator(), expected.action == nullptr);
+            if (expected.action) {
+                EXPECT_EQ(entry, window.get()->*expected.action);
+            }
+            EXPECT_EQ(entry->text(), QLatin1String(expected.caption));
+            EXPECT_EQ(entry->shortcut(), expected.shortcut);
+            EXPECT_TRUE(entry->isEnabled());
+            EXPECT_TRUE(entry->isVisible());
+        }
+    }
 }
 
 TEST_F(MainWindowTest, AboutButtonShowsTheDialogModallyAndReturns) {
@@ -92,10 +139,33 @@ TEST_F(MainWindowTest, ButtonsWithUnknownKeysRunNothing) {
     EXPECT_TRUE(window->isVisible());
 }
 
-TEST_F(MainWindowTest, ExitFromTheToolbarClosesTheWindow) {
-    auto* exitButton = qobject_cast<QToolButton*>(window->Toolbar1->widgetForAction(
-        window->Toolbar1->actions().at(0)));
-    ASSERT_NE(exitButton, nullptr);
-    QTest::mouseClick(exitButton, Qt::LeftButton);
-    EXPECT_TRUE(testing_support::waitFor([&] { return !window->isVisible(); }));
+// Exit from either path closes the window for good and ends the program's event loop, as
+// it would end the program; merely hiding the window would leave the loop running.
+TEST_F(MainWindowTest, ExitFromTheToolbarOrTheMenuEndsTheProgram) {
+    const std::function<void()> exits[] = {
+        [&] {
+            auto* exitButton = qobject_cast<QToolButton*>(
+                window->Toolbar1->widgetForAction(window->Toolbar1->actions().at(0)));
+            ASSERT_NE(exitButton, nullptr);
+            QTest::mouseClick(exitButton, Qt::LeftButton);
+        },
+        [&] { window->mnuExit->trigger(); },
+    };
+    for (const auto& exit : exits) {
+        SCOPED_TRACE(&exit - exits);
+        if (!window->isVisible()) {
+            window->Show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        }
+        QSignalSpy lastWindowClosed(qApp, &QGuiApplication::lastWindowClosed);
+        QTimer::singleShot(0, window.get(), exit);
+        // Ends the loop with a failure code should Exit leave it running.
+        QTimer bound;
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        bound.start(std::chrono::seconds(10));
+        EXPECT_EQ(QApplication::exec(), 0);
+        EXPECT_EQ(lastWindowClosed.size(), 1);
+        EXPECT_FALSE(window->isVisible());
+    }
 }

@@ -1,6 +1,5 @@
-#include "app/WindowPlacement.h"
-
 #include "MainWindowFixture.h"
+#include "app/WindowPlacement.h"
 #include "platform/core/Rounding.h"
 #include "platform/core/Screen.h"
 #include "settings/Settings.h"
@@ -8,11 +7,13 @@
 
 namespace {
 
-using namespace settings;
+namespace ref = testing_support::stored;
 
-std::int32_t stored(QLatin1StringView name) {
-    const QString key = name == kFormCaption ? instanceKey() : applicationKey();
-    return toLong(ReadSetting(kSettingsRoot, key, name, std::int32_t{-1}));
+// A value as stored under its literal name, -1 when there is none.
+std::int32_t stored(const std::string& name) {
+    const std::string key =
+        name == ref::kFormCaption ? ref::instanceKeyOf("test_app") : ref::kApplicationKey;
+    return ref::storedNumber(key, name).value_or(-1);
 }
 
 float snappedX(float twips) { return platform::pixelsToTwipsX(platform::twipsToPixelsX(twips)); }
@@ -25,18 +26,19 @@ TEST_F(MainWindowTest, ClosingInTheNormalStateStoresThePlacementAndInstanceOne) 
     window->Move(1500, 1200);
     ASSERT_TRUE(testing_support::waitFor([&] { return window->Left() == 1500; }));
     window->mnuExit->trigger();
-    EXPECT_EQ(stored(kFormCaption), 1);
-    EXPECT_EQ(stored(kMainLeft), 1500);
-    EXPECT_EQ(stored(kMainTop), 1200);
-    EXPECT_EQ(stored(kMainWidth), platform::toLong(window->Width()));
-    EXPECT_EQ(stored(kMainHeight), platform::toLong(window->Height()));
+    EXPECT_EQ(stored(ref::kFormCaption), 1);
+    EXPECT_EQ(stored(ref::kMainLeft), 1500);
+    EXPECT_EQ(stored(ref::kMainTop), 1200);
+    EXPECT_EQ(stored(ref::kMainWidth), platform::toLong(window->Width()));
+    EXPECT_EQ(stored(ref::kMainHeight), platform::toLong(window->Height()));
 }
 
 TEST_F(MainWindowTest, AWindowClosedAtTheTopLeftCornerOpensCentredForItsDesignSize) {
     window->Move(0, 0);
-    ASSERT_TRUE(testing_support::waitFor([&] { return window->Left() == 0 && window->Top() == 0; }));
+    ASSERT_TRUE(
+        testing_support::waitFor([&] { return window->Left() == 0 && window->Top() == 0; }));
     window->close();
-    ASSERT_EQ(stored(kMainLeft), 0);
+    ASSERT_EQ(stored(ref::kMainLeft), 0);
 
     app::frmScreenCapture next(*grabber);
     const float designWidth = next.Width();
@@ -44,10 +46,11 @@ TEST_F(MainWindowTest, AWindowClosedAtTheTopLeftCornerOpensCentredForItsDesignSi
     next.Load();
     using platform::Screen::Height;
     using platform::Screen::Width;
-    EXPECT_EQ(next.Left(), snappedX(float(platform::integerDivide(
-                               platform::toLong(Width() - designWidth), 2))));
-    EXPECT_EQ(next.Top(), snappedY(float(platform::integerDivide(
-                              platform::toLong(Height() - designHeight), 2))));
+    EXPECT_EQ(next.Left(),
+              snappedX(float(platform::integerDivide(platform::toLong(Width() - designWidth), 2))));
+    EXPECT_EQ(
+        next.Top(),
+        snappedY(float(platform::integerDivide(platform::toLong(Height() - designHeight), 2))));
     EXPECT_GT(next.Left(), 0);
 }
 
@@ -57,11 +60,11 @@ TEST_F(MainWindowTest, AWindowClosedMaximizedKeepsTheEarlierPlacement) {
     ASSERT_TRUE(testing_support::waitFor(
         [&] { return window->windowState() == platform::WindowState::Maximized; }));
     window->close();
-    EXPECT_EQ(stored(kFormCaption), 1);
-    EXPECT_EQ(stored(kMainLeft), 3000);
-    EXPECT_EQ(stored(kMainTop), 2000);
-    EXPECT_EQ(stored(kMainWidth), 9000);
-    EXPECT_EQ(stored(kMainHeight), 7000);
+    EXPECT_EQ(stored(ref::kFormCaption), 1);
+    EXPECT_EQ(stored(ref::kMainLeft), 3000);
+    EXPECT_EQ(stored(ref::kMainTop), 2000);
+    EXPECT_EQ(stored(ref::kMainWidth), 9000);
+    EXPECT_EQ(stored(ref::kMainHeight), 7000);
 }
 
 TEST(WindowPlacement, FractionsOfATwipAreStoredToTheEvenNeighbour) {
@@ -72,7 +75,8 @@ TEST(WindowPlacement, FractionsOfATwipAreStoredToTheEvenNeighbour) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         app::SavePlacement(c.value, c.value, c.value, c.value);
-        for (QLatin1StringView name : {kMainLeft, kMainTop, kMainWidth, kMainHeight})
+        for (const std::string& name :
+             {ref::kMainLeft, ref::kMainTop, ref::kMainWidth, ref::kMainHeight})
             EXPECT_EQ(stored(name), c.stored);
     }
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "support/StoreFixture.h"
+#include "support/StoredNames.h"
 #include "settings/SettingAccess.h"
 #include "settings/SettingValue.h"
 #include "settings/SettingsSchema.h"
@@ -60,27 +61,47 @@ TEST_F(SettingsRegistryTest, ReadSettingGivesTheStoredValueOrTheDefaultAsPassed)
     EXPECT_EQ(ReadSetting(HKEY_LOCAL_MACHINE, Key, "Value", textDefault), textDefault);
 }
 
-TEST_F(SettingsRegistryTest, FirstRunReadsTheSchemaDefaults) {
+// The schema against the names other copies of the program store under: each value is
+// found where they put it, is written where they look, and has the default they expect.
+TEST_F(SettingsRegistryTest, SchemaReadsAndWritesTheStoredNames) {
+    namespace ref = testing_support::stored;
+    const std::string testInstanceKey = ref::instanceKeyOf("test_settings");
     const struct {
-        QLatin1StringView name;
-        const SettingValue& defaultValue;
-        QString key;
-        float single;
-    } placement[] = {
-        {kMainLeft, kMainLeftDefault, applicationKey(), 0.0f},
-        {kMainTop, kMainTopDefault, applicationKey(), 0.0f},
-        {kMainWidth, kMainWidthDefault, applicationKey(), 8355.0f},
-        {kMainHeight, kMainHeightDefault, applicationKey(), 6855.0f},
+        const std::string& key;
+        const std::string& name;
+        QString codeKey;
+        QLatin1StringView codeName;
+        const SettingValue& codeDefault;
+        SettingValue expectedDefault;
+        float firstRun;
+    } schema[] = {
+        {ref::kApplicationKey, ref::kMainLeft, applicationKey(), kMainLeft, kMainLeftDefault,
+         QStringLiteral("0"), 0.0f},
+        {ref::kApplicationKey, ref::kMainTop, applicationKey(), kMainTop, kMainTopDefault,
+         QStringLiteral("0"), 0.0f},
+        {ref::kApplicationKey, ref::kMainWidth, applicationKey(), kMainWidth, kMainWidthDefault,
+         std::int32_t{8355}, 8355.0f},
+        {ref::kApplicationKey, ref::kMainHeight, applicationKey(), kMainHeight,
+         kMainHeightDefault, std::int32_t{6855}, 6855.0f},
+        {testInstanceKey, ref::kFormCaption, instanceKey(), kFormCaption, kFormCaptionDefault,
+         QStringLiteral("1"), 1.0f},
     };
-    for (const auto& value : placement) {
-        const SettingValue read =
-            ReadSetting(kSettingsRoot, value.key, value.name, value.defaultValue);
-        EXPECT_EQ(read, value.defaultValue) << value.name.data();
-        EXPECT_EQ(toSingle(read, value.defaultValue), value.single) << value.name.data();
+    std::int32_t distinct = -4321;
+    for (const auto& value : schema) {
+        SCOPED_TRACE(value.name);
+        EXPECT_EQ(value.codeDefault, value.expectedDefault);
+        const SettingValue firstRun =
+            ReadSetting(kSettingsRoot, value.codeKey, value.codeName, value.codeDefault);
+        EXPECT_EQ(toSingle(firstRun, value.codeDefault), value.firstRun);
+
+        ref::storeNumber(value.key, value.name, distinct);
+        EXPECT_EQ(ReadSetting(kSettingsRoot, value.codeKey, value.codeName, value.codeDefault),
+                  SettingValue(distinct));
+
+        SaveDwordSetting(kSettingsRoot, value.codeKey, value.codeName, distinct + 1000);
+        EXPECT_EQ(ref::storedNumber(value.key, value.name), distinct + 1000);
+        distinct += 7;
     }
-    const SettingValue instance =
-        ReadSetting(kSettingsRoot, instanceKey(), kFormCaption, kFormCaptionDefault);
-    EXPECT_EQ(toLong(instance, kFormCaptionDefault), 1);
 }
 
 TEST(TrimAtNulTest, CutsAtTheFirstNul) {

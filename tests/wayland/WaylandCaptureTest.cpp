@@ -73,8 +73,9 @@ TEST_F(CaptureOnWayland, CaptureFullScreenGivesTheScreenWithoutTheWindow) {
 
     EXPECT_EQ(firstDifference(window->Picture2->Picture().image(), desktop), "");
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(storedPlacement(settings::kMainLeft), platform::toLong(window->Left()));
-    EXPECT_EQ(storedPlacement(settings::kMainTop), platform::toLong(window->Top()));
+    EXPECT_EQ(storedPlacement(testing_support::stored::kMainLeft),
+              platform::toLong(window->Left()));
+    EXPECT_EQ(storedPlacement(testing_support::stored::kMainTop), platform::toLong(window->Top()));
     if (!platform::windowsCanBePlaced()) {
         // The compositor places the window; the form keeps the position it was given.
         EXPECT_EQ(window->Left(), 1500);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "support/StoreFixture.h"
+#include "support/StoredNames.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryFile.h"
 #include "platform/registry/RegistryStore.h"
@@ -233,7 +234,7 @@ TEST_F(RegistryStoreTest, MachineStoreIsReadOnly) {
 }
 
 TEST_F(RegistryStoreTest, AnUnreadableStoreReadsEmptyAndIsKeptAsideAtTheNextWrite) {
-    const std::string applicationKey = "Software\\Kelderwyn Software\\Tessivane\\Main";
+    const std::string& applicationKey = testing_support::stored::kApplicationKey;
     const std::vector<std::string> garbage{std::string("\x00\xFF\xFEnot a store\n", 14),
                                            "Windows Registry Editor Version 5.00\n\nvalue=1\n"};
     for (const std::string& bytes : garbage) {

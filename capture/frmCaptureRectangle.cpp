@@ -1,0 +1,105 @@
+#include "capture/frmCaptureRectangle.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPalette>
+
+#include "platform/core/EventPump.h"
+#include "platform/core/FailureKinds.h"
+#include "platform/core/Screen.h"
+#include "platform/toolkit/LineShape.h"
+#include "platform/toolkit/PictureSurface.h"
+
+namespace capture {
+
+using platform::PictureSurface;
+
+namespace {
+
+PictureSurface* makeScratchSurface(QWidget* parent) {
+    const QPalette system = QApplication::palette();
+    auto* scratch = new PictureSurface(parent);
+    scratch->setContainerScale(platform::ContainerScale::Pixels);
+    scratch->setBackColor(system.color(QPalette::Base));
+    scratch->setForeColor(system.color(QPalette::Text));
+    scratch->setVisible(false);
+    return scratch;
+}
+
+}  // namespace
+
+frmCaptureRectangle::frmCaptureRectangle(platform::Form<QMainWindow>& mainWindow, PictureSurface& Picture2)
+    // Kept out of the window manager's hands: placed exactly where asked, stacked above
+    // every managed window (docks and panels included), no frame, no taskbar entry.
+    : Form(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                        Qt::WindowStaysOnTopHint),
+      Picture1(new PictureSurface(this)),
+      picRectangle(makeScratchSurface(this)),
+      Line1(makeBandLine(*Picture1)),
+      Line2(makeBandLine(*Picture1)),
+      Line3(makeBandLine(*Picture1)),
+      Line4(makeBandLine(*Picture1)),
+      band(RubberBandHost{
+          .lines = {Line1.get(), Line2.get(), Line3.get(), Line4.get()},
+          .picRectangle = *picRectangle,
+          .gate = {},
+          .crossPointerOnPress = nullptr,
+          .scratchInTwips = false,
+          .source = [this] { return Picture1->Picture(); },
+          .beforeRelease = {},
+          .afterRelease = [this] { handOverSelection(); },
+      }),
+      m_mainWindow(mainWindow),
+      m_Picture2(Picture2) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setCaption(QString());
+    setCursor(Qt::CrossCursor);
+
+    Picture1->setContainerScale(platform::ContainerScale::Pixels);
+    Picture1->setBorder(true);
+    Picture1->setMousePointer(PictureSurface::CrossPointer);
+    connect(Picture1, &PictureSurface::MouseDown, this,
+            [this](int button, int shift, float x, float y) { band.MouseDown(button, shift, x, y); });
+    connect(Picture1, &PictureSurface::MouseMove, this,
+            [this](int button, int shift, float x, float y) { band.MouseMove(button, shift, x, y); });
+    connect(Picture1, &PictureSurface::MouseUp, this,
+            [this](int button, int shift, float x, float y) { band.MouseUp(button, shift, x, y); });
+    Form_Load();
+}
+
+frmCaptureRectangle::~frmCaptureRectangle() = default;
+
+void frmCaptureRectangle::Form_Load() {
+    Move(-2, -2);
+    setWidth(platform::Screen::Width() + 2);
+    setHeight(platform::Screen::Height() + 2);
+    // The two-pixel frame lies just off the screen's top and left edges, so the picture's
+    // top-left pixel is the screen's; the box reaches far past the right and bottom edges
+    // (twips taken as pixels), so it takes the mouse everywhere.
+    Picture1->setLeft(-2);
+    Picture1->setTop(-2);
+    Picture1->setHeight(Height());
+    Picture1->setWidth(Width());
+}
+
+void frmCaptureRectangle::ShowPicture(const platform::PictureObject& picture) {
+    platform::DoEvents();
+    // Shares the pixels of the picture handed in: the screen is not copied to be shown.
+    Picture1->setPicture(picture);
+    Show();
+    band.Dragging = false;
+}
+
+void frmCaptureRectangle::handOverSelection() {
+    platform::runEachStep([&] { m_Picture2.setPicture({}); }, [&] { m_Picture2.Cls(); },
+                          [&] { m_Picture2.setPicture(picRectangle->Image()); },
+                          [&] { m_mainWindow.Show(); }, [&] { Unload(); });
+}
+
+void frmCaptureRectangle::closeEvent(QCloseEvent* event) {
+    // However the form goes, the main window comes back.
+    m_mainWindow.Show();
+    Form::closeEvent(event);
+}
+
+}  // namespace capture

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QWidget>
+#include <memory>
+
+#include "capture/RubberBand.h"
+#include "platform/toolkit/Form.h"
+
+namespace platform {
+class PictureSurface;
+}
+
+namespace capture {
+
+// The frozen screen: a borderless window over the whole screen, above every other
+// window, that shows the whole-screen picture at its true place (image pixel (x, y) on
+// screen pixel (x, y)) and lets the user drag a rectangle on it. The first release of
+// any button hands the region to the main window's image surface and unloads the form,
+// which deletes it.
+class frmCaptureRectangle : public platform::Form<QWidget> {
+    Q_OBJECT
+public:
+    // mainWindow is shown again when the form unloads; Picture2 receives the selection.
+    frmCaptureRectangle(platform::Form<QMainWindow>& mainWindow, platform::PictureSurface& Picture2);
+    ~frmCaptureRectangle() override;
+
+    // Shows the picture over the whole screen; returns once the form is shown.
+    void ShowPicture(const platform::PictureObject& picture);
+
+    platform::PictureSurface* Picture1;
+    platform::PictureSurface* picRectangle;
+    std::unique_ptr<platform::LineShape> Line1, Line2, Line3, Line4;
+    RubberBand band;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Form_Load();
+    void handOverSelection();
+
+    platform::Form<QMainWindow>& m_mainWindow;
+    platform::PictureSurface& m_Picture2;
+};
+
+}  // namespace capture

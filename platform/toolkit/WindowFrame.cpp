@@ -1,0 +1,44 @@
+#include "platform/toolkit/WindowFrame.h"
+
+#include <QLayout>
+#include <QWidget>
+#include <QWindow>
+
+#ifdef MORROWICK_HAVE_XCB
+#include "platform/x11/X11WindowFrame.h"
+#endif
+
+namespace platform {
+
+std::optional<QMargins> frameExtents(QWidget& window, bool askEstimate) {
+#ifdef MORROWICK_HAVE_XCB
+    if (auto* frame = x11::X11WindowFrame::instance()) return frame->extents(window.winId(), askEstimate);
+#endif
+    Q_UNUSED(askEstimate);
+    if (!window.isVisible()) return std::nullopt;
+    const QRect outer = window.frameGeometry();
+    const QRect inner = window.geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
+}
+
+void hideFromScreen(QWidget& window) {
+#ifdef MORROWICK_HAVE_XCB
+    if (auto* frame = x11::X11WindowFrame::instance(); frame && window.isVisible()) {
+        frame->hideAndWait(window.winId(), [&window] { window.hide(); });
+        return;
+    }
+#endif
+    window.hide();
+}
+
+void setMinimumSizeHint(QWidget& window, QSize clientSize) {
+    // The layout would otherwise keep setting its own minimum, which the toolkit also
+    // enforces on the program's own resizes; the hint alone goes to the window manager.
+    if (QLayout* layout = window.layout()) layout->setSizeConstraint(QLayout::SetNoConstraint);
+    window.setMinimumSize(0, 0);
+    window.winId();
+    if (QWindow* handle = window.windowHandle()) handle->setMinimumSize(clientSize);
+}
+
+}  // namespace platform

@@ -1,0 +1,180 @@
+#include <QPointer>
+#include <QRandomGenerator>
+
+#include "app/MainWindowFixture.h"
+#include "capture/Capture.h"
+#include "capture/frmCaptureRectangle.h"
+#include "platform/grab/DesktopBackground.h"
+#include "platform/toolkit/PictureSurface.h"
+#include "platform/toolkit/ScrollBar16.h"
+#include "platform/toolkit/Toolbar.h"
+#include "support/TestEnvironment.h"
+#include "support/XdoTool.h"
+
+using testing_support::waitFor;
+using testing_support::xdotool;
+
+namespace {
+
+QImage noisePattern(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(99);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb(x & 0xff, y & 0xff, static_cast<int>(random.bounded(256))));
+    return image;
+}
+
+capture::frmCaptureRectangle* shownOverlay() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* overlay = qobject_cast<capture::frmCaptureRectangle*>(widget))
+            if (overlay->isVisible()) return overlay;
+    return nullptr;
+}
+
+QStringList at(int x, int y) { return {"mousemove", QString::number(x), QString::number(y)}; }
+
+}  // namespace
+
+// Capture Rectangular Area driven by real pointer events on the display.
+class RectangleOverlayTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        screen = QGuiApplication::primaryScreen()->virtualSize();
+        pattern = noisePattern(screen);
+        ASSERT_TRUE(platform::setDesktopBackground(pattern));
+    }
+
+    QPointer<capture::frmCaptureRectangle> startCapture() {
+        window->Toolbar1_ButtonClick(window->Toolbar1->Buttons(5));
+        QPointer<capture::frmCaptureRectangle> overlay;
+        EXPECT_TRUE(waitFor([&] { return (overlay = shownOverlay()) != nullptr; }));
+        if (overlay) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(overlay));
+        }
+        return overlay;
+    }
+
+    QImage liveScreen() {
+        capture::Capture capture(*grabber);
+        return capture.GrabWindowImage(grabber->GetDesktopWindow(), false, 0, 0, screen.width(),
+                                       screen.height())
+            .image()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
+    // Runs the command from the toolbar, waits for the frozen screen, plays the pointer
+    // script on it and waits until the main window is back.
+    QImage selectWith(const QStringList& script) {
+        window->Toolbar1_ButtonClick(window->Toolbar1->Buttons(5));
+        QPointer<capture::frmCaptureRectangle> overlay;
+        EXPECT_TRUE(waitFor([&] { return (overlay = shownOverlay()) != nullptr; }));
+        if (!overlay) return {};
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(overlay));
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(overlay->Picture1->Picture().image().constBits() ==
+                    window->Picture2->Picture().image().constBits())
+            << "the overlay shows a copy of the screen";
+        EXPECT_TRUE(xdotool(script));
+        EXPECT_TRUE(waitFor([&] { return overlay.isNull() && window->isVisible(); }));
+        return window->Picture2->Picture().image();
+    }
+
+    QSize screen;
+    QImage pattern;
+};
+
+TEST_F(RectangleOverlayTest, ReleaseHandsTheSelectedScreenPixelsToTheMainWindow) {
+    struct Case {
+        const char* name;
+        QStringList script;
+        QRect expected;  // empty: the empty picture
+    };
+    // Each case in a corner of its own: a compositing manager without a desktop window
+    // can leave the last frozen screen, band and all, on the root until something else
+    // paints there.
+    const Case cases[] = {
+        {"down and right", at(10, 10) + QStringList{"mousedown", "1"} + at(15, 12) + at(20, 15) +
+                               QStringList{"mouseup", "1"},
+         QRect(10, 10, 10, 5)},
+        {"up and left", at(220, 115) + QStringList{"mousedown", "1"} + at(214, 113) +
+                            at(210, 110) + QStringList{"mouseup", "1"},
+         QRect(210, 110, 10, 5)},
+        {"click", at(330, 30) + QStringList{"click", "1"}, QRect()},
+        {"right click", at(430, 30) + QStringList{"click", "3"}, QRect()},
+        {"right drag", at(10, 10) + QStringList{"mousedown", "3"} + at(40, 30) +
+                           QStringList{"mouseup", "3"},
+         QRect()},
+        {"horizontal only", at(10, 10) + QStringList{"mousedown", "1"} + at(60, 10) +
+                                QStringList{"mouseup", "1"},
+         QRect()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage selected = selectWith(c.script);
+        if (c.expected.isEmpty()) {
+            EXPECT_EQ(window->Picture2->Picture().Handle(), 0);
+            continue;
+        }
+        ASSERT_EQ(selected.size(), c.expected.size());
+        EXPECT_TRUE(selected.convertToFormat(QImage::Format_RGB32) == pattern.copy(c.expected))
+            << "the selection differs from the screen (is the main window in it?)";
+    }
+}
+
+// The pixel under the pointer at the far corner is not included, and the main window is
+// nowhere in the picture.
+TEST_F(RectangleOverlayTest, WholeScreenDragIsOnePixelShortOfTheScreen) {
+    const int right = screen.width() - 1;
+    const int bottom = screen.height() - 1;
+    const QImage selected = selectWith(at(0, 0) + QStringList{"mousedown", "1"} +
+                                       at(right / 2, bottom / 2) + at(right, bottom) +
+                                       QStringList{"mouseup", "1"});
+    ASSERT_EQ(selected.size(), QSize(right, bottom));
+    EXPECT_TRUE(selected.convertToFormat(QImage::Format_RGB32) == pattern.copy(0, 0, right, bottom))
+        << "the selection differs from the screen (is the main window in it?)";
+}
+
+TEST_F(RectangleOverlayTest, MainWindowComesBackWithItsViewAtTheTopLeft) {
+    window->mnuFullScreen_Click();
+    ASSERT_TRUE(waitFor([&] { return window->VScroll1->Visible(); }));
+    window->VScroll1->setValue(window->VScroll1->Max());
+    window->HScroll1->setValue(window->HScroll1->Max());
+    ASSERT_LT(window->Picture2->Top(), 0);
+
+    selectWith(at(100, 100) + QStringList{"mousedown", "1"} + at(150, 130) +
+               QStringList{"mouseup", "1"});
+
+    // The main window's activation, which may come a while after it is shown, resets the view.
+    EXPECT_TRUE(waitFor([&] {
+        return !window->VScroll1->Visible() && !window->HScroll1->Visible() &&
+               window->Picture2->Top() == 0 && window->Picture2->Left() == 0;
+    }));
+    EXPECT_EQ(window->Picture2->width(), 50);
+}
+
+// A dock of another kind of window stays under the frozen screen, which covers every
+// pixel of the screen at its true place.
+TEST_F(RectangleOverlayTest, FrozenScreenCoversTheWholeScreenAboveADock) {
+    QWidget dock;
+    dock.setAttribute(Qt::WA_X11NetWmWindowTypeDock);
+    dock.setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    dock.setAutoFillBackground(true);
+    dock.setPalette(QPalette(Qt::red));
+    dock.setGeometry(0, 0, screen.width(), 40);
+    dock.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dock));
+
+    QPointer<capture::frmCaptureRectangle> overlay = startCapture();
+    ASSERT_TRUE(overlay);
+    const QImage frozen = overlay->Picture1->Picture().image().convertToFormat(QImage::Format_RGB32);
+    dock.setPalette(QPalette(Qt::green));
+    dock.repaint();
+    QTest::qWait(0);
+    EXPECT_TRUE(waitFor([&] { return liveScreen() == frozen; }))
+        << "the screen shows something other than the frozen picture";
+
+    ASSERT_TRUE(xdotool(at(5, 5) + QStringList{"click", "1"}));
+    EXPECT_TRUE(waitFor([&] { return overlay.isNull() && window->isVisible(); }));
+}
