@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "app/CommandLine.h"
 #include "app/frmScreenCapture.h"
 #include "platform/core/EventPump.h"
 #include "platform/core/FailureKinds.h"
@@ -9,6 +10,7 @@
 
 int main(int argc, char** argv) {
     if (const auto served = platform::Clipboard::serveIfAsked(argc, argv)) return *served;
+    if (argc > 1) return app::runCommandLine(argc, argv);
     platform::chooseEventDispatcher();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morrowick"));

@@ -12,4 +12,12 @@ fi
 if [ ! -f "$build_dir/build.ninja" ]; then
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@"
 fi
+# AUTOMOC can miss a class added to a file it has scanned before: rescan when the set of
+# sources changed since the last build.
+sources_stamp="$build_dir/.sources-list"
+sources_now=$(find . -path ./build\* -prune -o \( -name '*.h' -o -name '*.cpp' \) -print | sort | sha1sum)
+if [ "$(cat "$sources_stamp" 2>/dev/null)" != "$sources_now" ]; then
+  find "$build_dir" -path '*_autogen/timestamp' -delete
+fi
 cmake --build "$build_dir"
+echo "$sources_now" >"$sources_stamp"

@@ -17,6 +17,10 @@ packages=(
   util-linux passwd
   # The tests of the clipboard, picture files and printing talk to real programs.
   xclip imagemagick cups cups-client printer-driver-cups-pdf poppler-utils
+  # dpkg-shlibdeps works out the Debian package's dependencies.
+  dpkg-dev
+  # The benchmarks time whole processes beside these screen-capture tools.
+  hyperfine scrot maim x11-apps
 )
 
 missing=()

@@ -10,7 +10,8 @@ config=$(mktemp -d)
 stop_all() {
   if [ -n "$manager_pid" ]; then kill "$manager_pid" 2>/dev/null || true; wait "$manager_pid" 2>/dev/null || true; fi
   stop_xvfbs
-  rm -rf "$config"
+  # A manager's helpers may still write below it while they exit.
+  rm -rf "$config" 2>/dev/null || true
 }
 trap stop_all EXIT
 start_xvfb 24 1280x1024
