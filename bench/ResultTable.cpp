@@ -1,6 +1,6 @@
 // Turns one run's raw results into the table of medians and ratios. Run as
 // `ResultTable RAW_DIR SIZE...`; for each SIZE (e.g. 1920x1080) it reads
-// capture-SIZE.json, first-SIZE-*.json, memory-SIZE-empty-*.json,
+// capture-SIZE.json, output-SIZE.json, first-SIZE-*.json, memory-SIZE-empty-*.json,
 // memory-SIZE-captures-*.json, the whole-process runs process-SIZE-*.json (hyperfine's
 // exports) and, where the Wayland desktop ran, portal-SIZE.json from RAW_DIR and prints a
 // Markdown table. A SIZE with a window manager's name (1920x1080-openbox) reads
@@ -145,6 +145,44 @@ QList<Row> portalRowsFor(const QDir& raw, const QString& size) {
     };
 }
 
+// The picture leaving and entering the program: Save As, Open and Copy.
+QList<Row> outputRowsFor(const QDir& raw, const QString& size) {
+    Samples timings;
+    collectTimings(raw.filePath(QStringLiteral("output-%1.json").arg(size)), timings);
+    const auto at = [&timings](const QString& name) { return median(timings.value(name)); };
+    const auto row = [&size](const QString& figure, std::optional<double> ours,
+                             std::optional<double> baseline, double limit) {
+        return Row{figure, size, ours, baseline, QStringLiteral("ms"), divided(ours, baseline),
+                   QStringLiteral("≤ %1").arg(limit), [limit](double r) { return r <= limit; }};
+    };
+    const auto diagnosis = [&size](const QString& figure, std::optional<double> ours,
+                                   std::optional<double> baseline) {
+        return Row{figure, size, ours, baseline, QStringLiteral("ms"), divided(ours, baseline),
+                   QStringLiteral("none"), {}};
+    };
+    QList<Row> rows;
+    for (const QString place : {QStringLiteral("tmpfs"), QStringLiteral("disk")}) {
+        const QString name = QStringLiteral("save_%1/").arg(place);
+        const auto ours = at(name + QStringLiteral("ours"));
+        const auto qt = at(name + QStringLiteral("qt"));
+        rows.append(row(QStringLiteral("7 Save As BMP 24-bit on %1: SavePicture vs one write").arg(place),
+                        ours, at(name + QStringLiteral("write")), 1.5));
+        rows.append({QStringLiteral("7 QImage::save BMP on %1 vs SavePicture (times faster)").arg(place),
+                     size, ours, qt, QStringLiteral("ms"), divided(qt, ours), QStringLiteral("≥ 1.5"),
+                     [](double r) { return r >= 1.5; }});
+        rows.append(diagnosis(
+            QStringLiteral("7 (diagnosis) SavePicture vs one write and fsync on %1").arg(place), ours,
+            at(name + QStringLiteral("write_fsync"))));
+    }
+    rows.append(row(QStringLiteral("8 Open JPEG q90: LoadPicture vs libjpeg into a buffer"),
+                    at(QStringLiteral("open_jpeg/ours")), at(QStringLiteral("open_jpeg/libjpeg")), 1.1));
+    rows.append(row(QStringLiteral("8 Open BMP: LoadPicture vs one read"),
+                    at(QStringLiteral("open_bmp/ours")), at(QStringLiteral("open_bmp/read")), 1.5));
+    rows.append(row(QStringLiteral("9 Copy until xclip -o holds the PNG vs xclip -i serving it"),
+                    at(QStringLiteral("copy/ours")), at(QStringLiteral("copy/xclip")), 1.3));
+    return rows;
+}
+
 QList<Row> rowsFor(const QDir& raw, const QString& size) {
     if (size.contains(u'-')) return windowManagerRows(raw, size);
     Samples timings;
@@ -178,6 +216,9 @@ QList<Row> rowsFor(const QDir& raw, const QString& size) {
     const auto steady = at(timings, "capture_steady/ours");
     rows.append({QStringLiteral("2 Full capture into Picture2, steady state, vs raw"), size, steady,
                  raw_, QStringLiteral("ms"), divided(steady, raw_), QStringLiteral("≤ 2.0"),
+                 [](double r) { return r <= 2.0; }});
+    rows.append({QStringLiteral("2 Full capture, first of a run, vs steady state"), size, firstOurs,
+                 steady, QStringLiteral("ms"), divided(firstOurs, steady), QStringLiteral("≤ 2.0"),
                  [](double r) { return r <= 2.0; }});
     rows.append(hideRow(timings, size));
     const auto pump = at(timings, "pump/ours");
@@ -217,6 +258,8 @@ QList<Row> rowsFor(const QDir& raw, const QString& size) {
                      .arg(count ? int(*count) : 0),
                  size, growth, picture, QStringLiteral("MB"), divided(growth, picture),
                  QStringLiteral("≤ 0.05"), [](double r) { return r <= 0.05; }});
+    if (QFile::exists(raw.filePath(QStringLiteral("output-%1.json").arg(size))))
+        rows.append(outputRowsFor(raw, size));
     if (QFile::exists(raw.filePath(QStringLiteral("portal-%1.json").arg(size))))
         rows.append(portalRowsFor(raw, size));
     return rows;

@@ -9,6 +9,7 @@ repetitions=${BENCH_REPETITIONS:-25}
 first_runs=${BENCH_FIRST_RUNS:-7}
 memory_runs=${BENCH_MEMORY_RUNS:-3}
 memory_captures=50
+output_repetitions=${BENCH_OUTPUT_REPETITIONS:-9}
 portal_repetitions=${BENCH_PORTAL_REPETITIONS:-9}
 sizes=(1920x1080 3840x2160)
 
@@ -17,7 +18,7 @@ build=build-bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORROWICK_BENCH=ON \
   -DMORROWICK_TESTS=OFF >/dev/null
 cmake --build "$build" --target CaptureBench FirstCaptureBench MemoryProbe DesktopPattern ResultTable \
-  PortalBench Morrowick
+  PortalBench OutputBench Morrowick
 bin=$build/bench
 
 results=bench/results
@@ -59,6 +60,10 @@ for size in "${sizes[@]}"; do
   "$bin/CaptureBench" --benchmark_repetitions="$repetitions" \
     --benchmark_enable_random_interleaving=true --benchmark_min_time=0.05 \
     --benchmark_out="$raw/capture-$size.json" --benchmark_out_format=json >&2
+  # Save As on tmpfs and on the disk the build lives on; Open; Copy.
+  "$bin/OutputBench" --benchmark_repetitions="$output_repetitions" \
+    --benchmark_enable_random_interleaving=true --benchmark_min_time=0.05 \
+    --benchmark_out="$raw/output-$size.json" --benchmark_out_format=json /dev/shm "$build" >&2
   for run in $(seq "$first_runs"); do
     "$bin/FirstCaptureBench" --benchmark_out="$raw/first-$size-$run.json" \
       --benchmark_out_format=json >/dev/null

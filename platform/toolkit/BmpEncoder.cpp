@@ -105,7 +105,20 @@ void writeBmp(const QImage& image, QIODevice& device) {
     writeRows(pixels, rowBytes, device, [&](int y, char* row) {
         const auto* source = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
         auto* target = reinterpret_cast<uchar*>(row);
-        for (int x = 0; x < width; ++x, target += 3) {
+        int x = 0;
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+            // A pixel in memory is blue, green, red, alpha: four of them packed without
+            // their alpha bytes are three words, which the compiler keeps in registers.
+            for (; x + 4 <= width; x += 4, target += 12) {
+                const quint32 p0 = source[x], p1 = source[x + 1], p2 = source[x + 2],
+                              p3 = source[x + 3];
+                const quint32 words[3] = {(p0 & 0xFFFFFF) | (p1 << 24),
+                                          ((p1 >> 8) & 0xFFFF) | (p2 << 16),
+                                          ((p2 >> 16) & 0xFF) | (p3 << 8)};
+                std::memcpy(target, words, sizeof words);
+            }
+        }
+        for (; x < width; ++x, target += 3) {
             const QRgb pixel = source[x];
             target[0] = uchar(qBlue(pixel));
             target[1] = uchar(qGreen(pixel));

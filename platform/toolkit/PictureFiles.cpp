@@ -5,6 +5,10 @@
 #include <QImageReader>
 #include <QSaveFile>
 #include <QtEndian>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <optional>
 
 #include "platform/core/PlatformError.h"
 #include "platform/toolkit/BmpEncoder.h"
@@ -114,6 +118,49 @@ bool looksComplete(PictureFormat format, const QByteArray& bytes) {
     return false;
 }
 
+// Uncompressed 24-bit bitmaps, what Save As writes, are unpacked here: Qt's reader takes
+// several times as long over them. Any other kind of bitmap is left to it (nothing).
+// The file is known to be complete.
+std::optional<QImage> decodePlainBmp24(const QByteArray& bytes) {
+    const auto* at = reinterpret_cast<const uchar*>(bytes.constData());
+    const quint32 pixelOffset = qFromLittleEndian<quint32>(at + 10);
+    const quint32 headerSize = qFromLittleEndian<quint32>(at + 14);
+    const qint32 width = qFromLittleEndian<qint32>(at + 18);
+    const qint32 height = qFromLittleEndian<qint32>(at + 22);
+    if (headerSize < 40 || pixelOffset < 14 + quint64(headerSize) ||
+        qFromLittleEndian<quint16>(at + 26) != 1 || qFromLittleEndian<quint16>(at + 28) != 24 ||
+        qFromLittleEndian<quint32>(at + 30) != 0 || width <= 0 || height == 0 ||
+        height == std::numeric_limits<qint32>::min())
+        return std::nullopt;
+    const int rows = std::abs(height);
+    if (qint64(width) * rows * 4 > qint64(kAllocationLimitMegabytes) * 1024 * 1024)
+        throw PlatformError("Cannot decode the picture file");
+    QImage image(width, rows, QImage::Format_RGB32);
+    if (image.isNull()) throw PlatformError("Cannot decode the picture file");
+    image.setDotsPerMeterX(qFromLittleEndian<qint32>(at + 38));
+    image.setDotsPerMeterY(qFromLittleEndian<qint32>(at + 42));
+    const qsizetype rowBytes = (qsizetype(width) * 3 + 3) & ~qsizetype(3);
+    for (int row = 0; row < rows; ++row) {
+        const uchar* source = at + pixelOffset + row * rowBytes;
+        // A positive height stores the bottom row first.
+        auto* target = reinterpret_cast<QRgb*>(image.scanLine(height > 0 ? rows - 1 - row : row));
+        int x = 0;
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+            // Three words hold four pixels' blue, green and red bytes.
+            for (; x + 4 <= width; x += 4, source += 12) {
+                quint32 words[3];
+                std::memcpy(words, source, sizeof words);
+                target[x] = 0xFF000000u | (words[0] & 0xFFFFFF);
+                target[x + 1] = 0xFF000000u | (words[0] >> 24) | ((words[1] & 0xFFFF) << 8);
+                target[x + 2] = 0xFF000000u | (words[1] >> 16) | ((words[2] & 0xFF) << 16);
+                target[x + 3] = 0xFF000000u | (words[2] >> 8);
+            }
+        }
+        for (; x < width; ++x, source += 3) target[x] = qRgb(source[2], source[1], source[0]);
+    }
+    return image;
+}
+
 }  // namespace
 
 PictureObject LoadPicture(const QString& path) {
@@ -128,6 +175,10 @@ PictureObject decodePicture(QByteArray bytes) {
     const PictureFormat format = formatOf(bytes);
     const QByteArray formatName = readerFormat(format);
     if (!looksComplete(format, bytes)) throw PlatformError("The picture file is damaged");
+    if (format == PictureFormat::Bmp) {
+        if (std::optional<QImage> image = decodePlainBmp24(bytes))
+            return PictureObject(std::move(*image));
+    }
 
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);

@@ -1,6 +1,7 @@
 #include "platform/x11/ShmSegmentPool.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/core/PlatformError.h"
 
@@ -24,7 +25,30 @@ void endLease(void* info) {
 ShmSegmentPool::ShmSegmentPool(std::shared_ptr<XcbConnection> connection)
     : m_connection(std::move(connection)) {}
 
+ShmSegmentPool::~ShmSegmentPool() { waitForPreparation(); }
+
+void ShmSegmentPool::prepare(std::size_t size, std::function<void(const ShmSegment&)> fill) {
+    const std::lock_guard lock(m_preparationMutex);
+    if (m_preparation.joinable()) return;
+    m_preparation = std::thread([this, size, fill = std::move(fill)] {
+        try {
+            auto segment = std::make_unique<ShmSegment>(m_connection, size);
+            std::memset(segment->data(), 0, segment->size());
+            fill(*segment);
+            giveBack(std::move(segment));
+        } catch (const PlatformError&) {
+            // The grab makes its segment when it needs one, as without preparation.
+        }
+    });
+}
+
+void ShmSegmentPool::waitForPreparation() {
+    const std::lock_guard lock(m_preparationMutex);
+    if (m_preparation.joinable()) m_preparation.join();
+}
+
 std::unique_ptr<ShmSegment> ShmSegmentPool::take(std::size_t size) {
+    waitForPreparation();
     std::vector<std::unique_ptr<ShmSegment>> stale;
     {
         const std::lock_guard lock(m_mutex);
@@ -63,6 +87,7 @@ void ShmSegmentPool::giveBack(std::unique_ptr<ShmSegment> segment) {
 }
 
 void ShmSegmentPool::close() {
+    waitForPreparation();
     std::vector<std::unique_ptr<ShmSegment>> idle;
     const std::lock_guard lock(m_mutex);
     m_closed = true;

@@ -2,8 +2,10 @@
 
 #include <QImage>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/x11/ShmSegment.h"
@@ -18,6 +20,13 @@ namespace platform::x11 {
 class ShmSegmentPool : public std::enable_shared_from_this<ShmSegmentPool> {
 public:
     explicit ShmSegmentPool(std::shared_ptr<XcbConnection> connection);
+    ~ShmSegmentPool();
+
+    // Makes a segment of this size on a thread of its own, touches every page and hands it
+    // to fill() (which may throw PlatformError) for the server to map it as well, so the
+    // first grab finds its memory there instead of the server faulting in a fresh block
+    // while the user waits. Until then take() waits for it; a failure leaves nothing.
+    void prepare(std::size_t size, std::function<void(const ShmSegment&)> fill);
 
     // An idle segment of exactly this size, or a new one. Throws PlatformError.
     std::unique_ptr<ShmSegment> take(std::size_t size);
@@ -32,7 +41,11 @@ public:
     static constexpr std::size_t kMaxIdle = 2;
 
 private:
+    void waitForPreparation();
+
     std::shared_ptr<XcbConnection> m_connection;
+    std::mutex m_preparationMutex;
+    std::thread m_preparation;
     std::mutex m_mutex;
     std::vector<std::unique_ptr<ShmSegment>> m_idle;
     bool m_closed = false;

@@ -32,6 +32,20 @@ bool sharedMemoryWorks(const std::shared_ptr<XcbConnection>& connection) {
 
 void freeReply(void* reply) { std::free(reply); }
 
+// The server writes the rectangle of the screen into the segment.
+void getImageInto(XcbConnection& connection, const ShmSegment& segment, const QRect& rect) {
+    xcb_connection_t* x = connection.get();
+    xcb_generic_error_t* error = nullptr;
+    requireReply(
+        xcb_shm_get_image_reply(
+            x,
+            xcb_shm_get_image(x, connection.screen().root, qint16(rect.x()), qint16(rect.y()),
+                              quint16(rect.width()), quint16(rect.height()), kAllPlanes,
+                              XCB_IMAGE_FORMAT_Z_PIXMAP, segment.id(), 0),
+            &error),
+        &error, "ShmGetImage");
+}
+
 // Copies a grabbed part into a larger image of the same format at the given offset.
 void copyInto(QImage& target, const QImage& part, QPoint offset) {
     const int bytesPerPixel = part.depth() / 8;
@@ -60,9 +74,17 @@ X11ScreenGrabber::X11ScreenGrabber(std::shared_ptr<XcbConnection> connection, Gr
       m_layout(std::make_unique<X11PixelLayout>(*m_connection->setup(), m_connection->screen(),
                                                 m_connection->rootVisual())) {
     if (backend == GrabBackend::X11GetImage) return;
-    if (sharedMemoryWorks(m_connection))
+    if (sharedMemoryWorks(m_connection)) {
         m_pool = std::make_shared<ShmSegmentPool>(m_connection);
-    else if (backend == GrabBackend::X11Shm)
+        // The first capture is of the whole screen: its memory is readied while the
+        // program starts, not when the user waits for the picture.
+        const xcb_screen_t& screen = m_connection->screen();
+        const QRect whole(0, 0, screen.width_in_pixels, screen.height_in_pixels);
+        m_pool->prepare(std::size_t(m_layout->bytesPerLine(whole.width())) * whole.height(),
+                        [connection = m_connection, whole](const ShmSegment& segment) {
+                            getImageInto(*connection, segment, whole);
+                        });
+    } else if (backend == GrabBackend::X11Shm)
         throw PlatformError("The X server offers no usable MIT-SHM");
 }
 
@@ -178,18 +200,9 @@ QImage X11ScreenGrabber::grabOnScreen(const QRect& rect) {
 }
 
 QImage X11ScreenGrabber::grabIntoSharedMemory(const QRect& rect) {
-    xcb_connection_t* x = m_connection->get();
     const qsizetype bytesPerLine = m_layout->bytesPerLine(rect.width());
     std::unique_ptr<ShmSegment> segment = m_pool->take(std::size_t(bytesPerLine) * rect.height());
-    xcb_generic_error_t* error = nullptr;
-    requireReply(
-        xcb_shm_get_image_reply(
-            x,
-            xcb_shm_get_image(x, m_connection->screen().root, qint16(rect.x()), qint16(rect.y()),
-                              quint16(rect.width()), quint16(rect.height()), kAllPlanes,
-                              XCB_IMAGE_FORMAT_Z_PIXMAP, segment->id(), 0),
-            &error),
-        &error, "ShmGetImage");
+    getImageInto(*m_connection, *segment, rect);
     if (const auto format = m_layout->nativeFormat())
         return m_pool->wrap(std::move(segment), rect.width(), rect.height(), bytesPerLine, *format);
     QImage image = m_layout->convert(segment->data(), rect.width(), rect.height(), bytesPerLine);

@@ -58,6 +58,21 @@ int largestChannelDifference(const QImage& a, const QImage& b) {
     return largest;
 }
 
+// Rewrites a bottom-up 24-bit bitmap as a top-down one: negative height, rows reversed.
+void storeTopRowFirst(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const qint32 height = qFromLittleEndian<qint32>(bytes.constData() + 22);
+    const quint32 offset = qFromLittleEndian<quint32>(bytes.constData() + 10);
+    const qsizetype rowBytes = (bytes.size() - offset) / height;
+    QByteArray flipped = bytes.left(offset);
+    for (qint32 row = height - 1; row >= 0; --row) flipped += bytes.mid(offset + row * rowBytes, rowBytes);
+    qToLittleEndian<qint32>(-height, flipped.data() + 22);
+    ASSERT_TRUE(file.seek(0));
+    ASSERT_EQ(file.write(flipped), flipped.size());
+}
+
 class PictureFiles : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return folder.filePath(name); }
@@ -68,20 +83,26 @@ protected:
         const QString source = path(QStringLiteral("source.png"));
         pattern().save(source);
         const QString target = path(QStringLiteral("fixture-") + kind);
-        if (kind == QLatin1String("gif") || kind == QLatin1String("bmp8")) {
-            const QString out = kind == QLatin1String("gif") ? QStringLiteral("gif:") + target
-                                                             : QStringLiteral("bmp3:") + target;
+        if (kind == QLatin1String("gif") || kind.startsWith(QLatin1String("bmp"))) {
+            // bmp24v5: 24-bit pixels behind the largest header.
+            const QString out = kind == QLatin1String("gif")    ? QStringLiteral("gif:") + target
+                                : kind == QLatin1String("bmp8") ? QStringLiteral("bmp3:") + target
+                                                                : QStringLiteral("bmp:") + target;
             const QStringList extra =
                 kind == QLatin1String("bmp8")
                     ? QStringList{QStringLiteral("-type"), QStringLiteral("Palette")}
-                    : QStringList{};
+                    : QStringList{QStringLiteral("-alpha"), QStringLiteral("off"),
+                                  QStringLiteral("-type"), QStringLiteral("TrueColor")};
             const auto result = runProgram(QStringLiteral("convert"),
                                            QStringList{source} + extra + QStringList{out});
             EXPECT_EQ(result.exitCode, 0);
         } else {
-            QImageWriter writer(target, kind.toLatin1());
+            QImageWriter writer(target, kind.startsWith(QLatin1String("top-down"))
+                                            ? QByteArray("bmp")
+                                            : kind.toLatin1());
             writer.setQuality(100);
             EXPECT_TRUE(writer.write(pattern()));
+            if (kind.startsWith(QLatin1String("top-down"))) storeTopRowFirst(target);
         }
         return target;
     }
@@ -95,7 +116,8 @@ TEST_F(PictureFiles, OpensGifJpegAndBmpByTheirContentWhateverTheirName) {
     const struct {
         const char* kind;
         bool lossy;
-    } cases[] = {{"gif", false}, {"jpeg", true}, {"bmp", false}, {"bmp8", false}};
+    } cases[] = {{"gif", false},      {"jpeg", true},     {"bmp", false},
+                 {"bmp8", false},     {"bmp24v5", false}, {"top-down", false}};
     for (const auto& fixture : cases) {
         SCOPED_TRACE(fixture.kind);
         const QString made = makeFixture(QLatin1String(fixture.kind));
