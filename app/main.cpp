@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <cstdio>
 
 #include "app/frmScreenCapture.h"
+#include "platform/core/DisplayCheck.h"
 #include "platform/core/EventPump.h"
 #include "platform/core/FailureKinds.h"
 #include "platform/core/TerminationRequest.h"
@@ -8,6 +10,11 @@
 #include "platform/toolkit/Clipboard.h"
 
 int main(int argc, char** argv) {
+    // Qt would abort on a missing display with advice that does not help.
+    if (const auto problem = platform::unreachableDisplay(argc, argv)) {
+        std::fprintf(stderr, "%s\n", problem->toLocal8Bit().constData());
+        return 1;
+    }
     if (const auto served = platform::Clipboard::serveIfAsked(argc, argv)) return *served;
     platform::chooseEventDispatcher();
     QApplication application(argc, argv);
