@@ -3,9 +3,18 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
-# SANITIZE=1 ./test.sh runs the suite built with the address and undefined-behaviour sanitizers.
+# A full run (no SANITIZE, no ctest arguments) is the suite, then the fuzz targets over their
+# corpora, each in a process of its own that starts and stops its own displays and
+# services. SANITIZE=1 runs the suite built with the address and undefined-behaviour
+# sanitizers, SANITIZE=0 the plain suite alone; ctest arguments alone run the plain one.
+if [ -z "${SANITIZE+set}" ] && [ $# -eq 0 ]; then
+  SANITIZE=0 "$0"
+  exec scripts/fuzz.sh
+fi
 if [ "${SANITIZE:-0}" = 1 ]; then
   export BUILD_DIR=build-asan
+  # Leaks fail the run; the suppressions name third-party libraries only.
+  export ASAN_OPTIONS="detect_leaks=1"
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1"
   scripts/build.sh -DMORROWICK_SANITIZE=ON

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "app/CommandLine.h"
 #include "app/frmScreenCapture.h"
 #include "platform/core/DisplayCheck.h"
 #include "platform/core/EventPump.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (const auto served = platform::Clipboard::serveIfAsked(argc, argv)) return *served;
+    if (argc > 1) return app::runCommandLine(argc, argv);
     platform::chooseEventDispatcher();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morrowick"));

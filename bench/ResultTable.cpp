@@ -1,9 +1,10 @@
 // Turns one run's raw results into the table of medians and ratios. Run as
 // `ResultTable RAW_DIR SIZE...`; for each SIZE (e.g. 1920x1080) it reads
 // capture-SIZE.json, first-SIZE-*.json, memory-SIZE-empty-*.json,
-// memory-SIZE-captures-*.json and, where the Wayland desktop ran, portal-SIZE.json from
-// RAW_DIR and prints a Markdown table. A SIZE with a window manager's name
-// (1920x1080-openbox) reads capture-SIZE.json alone.
+// memory-SIZE-captures-*.json, the whole-process runs process-SIZE-*.json (hyperfine's
+// exports) and, where the Wayland desktop ran, portal-SIZE.json from RAW_DIR and prints a
+// Markdown table. A SIZE with a window manager's name (1920x1080-openbox) reads
+// capture-SIZE.json alone.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -221,6 +222,88 @@ QList<Row> rowsFor(const QDir& raw, const QString& size) {
     return rows;
 }
 
+// Every run's wall time of each whole-process command, by the name it ran under, and each
+// round's mean CPU time (user and system; hyperfine keeps no single runs' CPU times).
+void collectProcessTimings(const QString& path, Samples& wall, Samples& cpu) {
+    for (const QJsonValue entry : readJson(path).value(QStringLiteral("results")).toArray()) {
+        const QJsonObject result = entry.toObject();
+        const QString name = result.value(QStringLiteral("command")).toString();
+        for (const QJsonValue time : result.value(QStringLiteral("times")).toArray())
+            wall[name].append(time.toDouble() * 1e3);
+        cpu[name].append((result.value(QStringLiteral("user")).toDouble() +
+                          result.value(QStringLiteral("system")).toDouble()) *
+                         1e3);
+    }
+}
+
+struct Fastest {
+    QString name;
+    std::optional<double> median;
+};
+
+Fastest fastestOf(const Samples& samples, const QStringList& names) {
+    Fastest fastest;
+    for (const QString& name : names) {
+        const auto time = median(samples.value(name));
+        if (time && (!fastest.median || *time < *fastest.median)) fastest = {name, time};
+    }
+    return fastest;
+}
+
+QList<Row> wholeProcessRows(const QDir& raw, const QString& size) {
+    const QStringList runs = filesMatching(raw, QStringLiteral("process-%1-*.json").arg(size));
+    if (runs.isEmpty()) return {};  // a size measured in-process only
+    Samples processes, cpu;
+    for (const QString& path : runs) collectProcessTimings(path, processes, cpu);
+    const auto at = [&](const char* name) { return median(processes.value(QLatin1String(name))); };
+    const QStringList pngPeers{QStringLiteral("scrot-png"), QStringLiteral("maim-png"),
+                               QStringLiteral("import-png")};
+    const QStringList peers =
+        pngPeers + QStringList{QStringLiteral("scrot-bmp"), QStringLiteral("xwd")};
+    const QString ms = QStringLiteral("ms");
+
+    QList<Row> rows;
+    const Fastest fastest = fastestOf(processes, peers);
+    const auto bmp = at("ours-bmp");
+    rows.append({QStringLiteral("5 Whole process, BMP file, vs the fastest peer (%1) (times faster)")
+                     .arg(fastest.name),
+                 size, bmp, fastest.median, ms, divided(fastest.median, bmp), QStringLiteral("≥ 2"),
+                 [](double r) { return r >= 2; }});
+    const Fastest fastestPng = fastestOf(processes, pngPeers);
+    const auto png = at("ours-png");
+    rows.append({QStringLiteral("5 Whole process, PNG file, vs the fastest PNG peer (%1)")
+                     .arg(fastestPng.name),
+                 size, png, fastestPng.median, ms, divided(png, fastestPng.median),
+                 QStringLiteral("≤ 1.0"), [](double r) { return r <= 1.0; }});
+    for (const QString& peer : peers) {
+        const auto ours = peer.endsWith(QLatin1String("png")) ? png : bmp;
+        const auto theirs = median(processes.value(peer));
+        rows.append({QStringLiteral("5 (peer) ours (%1) vs %2")
+                         .arg(peer.endsWith(QLatin1String("png")) ? "PNG" : "BMP", peer),
+                     size, ours, theirs, ms, divided(ours, theirs), QStringLiteral("none"), {}});
+    }
+    // CPU time does not count waiting for a busy machine's processors.
+    const Fastest fastestCpu = fastestOf(cpu, peers);
+    const auto bmpCpu = median(cpu.value(QStringLiteral("ours-bmp")));
+    rows.append({QStringLiteral("5 (CPU time) BMP file vs the fastest peer (%1) (times less)")
+                     .arg(fastestCpu.name),
+                 size, bmpCpu, fastestCpu.median, ms, divided(fastestCpu.median, bmpCpu),
+                 QStringLiteral("none"), {}});
+    const Fastest fastestPngCpu = fastestOf(cpu, pngPeers);
+    const auto pngCpu = median(cpu.value(QStringLiteral("ours-png")));
+    rows.append({QStringLiteral("5 (CPU time) PNG file vs the fastest PNG peer (%1)")
+                     .arg(fastestPngCpu.name),
+                 size, pngCpu, fastestPngCpu.median, ms, divided(pngCpu, fastestPngCpu.median),
+                 QStringLiteral("none"), {}});
+    const auto startUp = at("ours-startup");
+    rows.append({QStringLiteral("5 (diagnosis) start-up alone (--version) vs the PNG file run"),
+                 size, startUp, png, ms, divided(startUp, png), QStringLiteral("none"), {}});
+    const auto pipe = at("ours-stdout-png");
+    rows.append({QStringLiteral("5 (diagnosis) PNG into a pipe vs the PNG file run"), size, pipe,
+                 png, ms, divided(pipe, png), QStringLiteral("none"), {}});
+    return rows;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -235,7 +318,8 @@ int main(int argc, char** argv) {
         QStringLiteral("| Figure | Screen | Ours | Baseline | Ratio | Target | Met |"),
         QStringLiteral("|---|---|---|---|---|---|---|")};
     for (const QString& size : arguments.mid(2)) {
-        for (const Row& row : rowsFor(raw, size)) lines.append(line(row));
+        for (const Row& row : rowsFor(raw, size) + wholeProcessRows(raw, size))
+            lines.append(line(row));
     }
     std::puts(lines.join(u'\n').toUtf8().constData());
     return 0;

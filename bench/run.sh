@@ -17,7 +17,7 @@ build=build-bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORROWICK_BENCH=ON \
   -DMORROWICK_TESTS=OFF >/dev/null
 cmake --build "$build" --target CaptureBench FirstCaptureBench MemoryProbe DesktopPattern ResultTable \
-  PortalBench
+  PortalBench Morrowick
 bin=$build/bench
 
 results=bench/results
@@ -68,6 +68,7 @@ for size in "${sizes[@]}"; do
     "$bin/MemoryProbe" 0 >"$raw/memory-$size-empty-$run.json"
     "$bin/MemoryProbe" "$memory_captures" >"$raw/memory-$size-captures-$run.json"
   done
+  bench/WholeProcess.sh "$build/app/Morrowick" "$raw" "$size"
 done
 
 # The capture and its hide under real window managers, on the first size.

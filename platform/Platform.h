@@ -37,7 +37,7 @@
 // registry/   Registry        Registry.h        RegCreateKeyExA ... RegCloseKey over the settings files
 //                             RegistryStore.h, RegistryFile.h, TextEncoding.h, FileLock.h:
 //                             the files beneath, their format, encodings and lock
-// grab/       Screen grab     ScreenGrabber.h   the desktop window, palette facts, the copy itself
+// grab/       Screen grab     ScreenGrabber.h   the desktop window and its size, palette facts, the copy
 //                             QtScreenGrabber.h the fallback where no X server is reachable
 //                             PortalScreenGrabber.h  Wayland: the desktop's screenshot portal
 //                             ScreenshotPortal.h     the portal request itself

@@ -13,8 +13,13 @@ packages=(
   qt6-base-private-dev libwayland-dev
   sway swaybg grim xwayland pipewire xdg-desktop-portal xdg-desktop-portal-wlr qt6-wayland dbus
   util-linux passwd
+  clang libclang-rt-14-dev
   # The tests of the clipboard, picture files and printing talk to real programs.
   xclip imagemagick cups cups-client printer-driver-cups-pdf poppler-utils
+  # dpkg-shlibdeps works out the Debian package's dependencies.
+  dpkg-dev
+  # The benchmarks time whole processes beside these screen-capture tools.
+  hyperfine scrot maim x11-apps
 )
 
 missing=()

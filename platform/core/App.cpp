@@ -12,6 +12,7 @@ QString EXEName() { return QFileInfo(QCoreApplication::applicationFilePath()).co
 QString Path() { return QCoreApplication::applicationDirPath(); }
 QString ProductName() { return QStringLiteral(MORROWICK_PRODUCT_NAME); }
 int Major() { return MORROWICK_VERSION_MAJOR; }
+int Minor() { return MORROWICK_VERSION_MINOR; }
 int Revision() { return MORROWICK_VERSION_REVISION; }
 QString LegalCopyright() { return QStringLiteral(MORROWICK_LEGAL_COPYRIGHT); }
 QString Comments() { return QStringLiteral(MORROWICK_COMMENTS); }

@@ -11,6 +11,7 @@ QString EXEName();  // the running file's name without its extension
 QString Path();     // the folder that holds the running file
 QString ProductName();
 int Major();
+int Minor();
 int Revision();
 QString LegalCopyright();
 QString Comments();

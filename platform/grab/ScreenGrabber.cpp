@@ -1,5 +1,8 @@
 #include "platform/grab/ScreenGrabber.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "platform/core/PlatformError.h"
 #include "platform/grab/PortalScreenGrabber.h"
 #include "platform/grab/QtScreenGrabber.h"
@@ -8,6 +11,12 @@
 #endif
 
 namespace platform {
+
+QSize ScreenGrabber::DesktopSize() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) throw PlatformError("No screen");
+    return screen->virtualSize();
+}
 
 namespace {
 

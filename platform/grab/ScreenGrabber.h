@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QtGlobal>
 #include <memory>
@@ -36,6 +37,9 @@ public:
     // display the result is Format_Indexed8 holding the pixel indices, without colours.
     virtual QImage BitBlt(WindowHandle window, bool clientArea, int left, int top, int width,
                           int height) = 0;
+    // The whole screen in device pixels: every monitor, as far as the desktop reaches.
+    // By default Qt's screens tell; a grabber with a display of its own asks it.
+    virtual QSize DesktopSize();
     // Returns once every request sent so far (a hide, a move) has reached the server.
     virtual void Sync() = 0;
 };

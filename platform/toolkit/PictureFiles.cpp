@@ -68,11 +68,24 @@ bool gifReachesItsTrailer(const QByteArray& bytes) {
     return false;
 }
 
+// A GIF's picture is its logical screen. Qt's reader takes a screen with no width or
+// height from the frames instead, so a few bytes placing a frame far out made it fill a
+// huge picture for seconds. A real screen's LZW data also needs a bit for every 4096
+// pixels at the very least (codes are 3 to 12 bits, each at most 4096 pixels long), so a
+// screen larger than the file could ever fill is refused before any memory is taken.
+bool gifScreenIsPlausible(const QByteArray& bytes) {
+    if (bytes.size() < 10) return false;
+    const auto* at = reinterpret_cast<const uchar*>(bytes.constData());
+    const quint64 width = qFromLittleEndian<quint16>(at + 6);
+    const quint64 height = qFromLittleEndian<quint16>(at + 8);
+    return width > 0 && height > 0 && width * height <= quint64(bytes.size()) * 8 / 3 * 4096;
+}
+
 // Qt's readers fill a picture whose data ends early with whatever they have, so a cut-off
 // file is caught here by what each format must end with or contain.
 bool looksComplete(PictureFormat format, const QByteArray& bytes) {
     switch (format) {
-        case PictureFormat::Gif: return gifReachesItsTrailer(bytes);
+        case PictureFormat::Gif: return gifScreenIsPlausible(bytes) && gifReachesItsTrailer(bytes);
         case PictureFormat::Jpeg: {
             // The end-of-image marker after the last scan (a thumbnail inside the header
             // has scans and an end marker of its own).

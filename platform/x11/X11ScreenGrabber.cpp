@@ -110,6 +110,12 @@ QImage X11ScreenGrabber::BitBlt(WindowHandle window, bool clientArea, int left, 
     return grabOnScreen(QRect(origin.x() + left, origin.y() + top, width, height));
 }
 
+QSize X11ScreenGrabber::DesktopSize() {
+    // The root window spans every monitor.
+    const xcb_screen_t& screen = m_connection->screen();
+    return {screen.width_in_pixels, screen.height_in_pixels};
+}
+
 void X11ScreenGrabber::Sync() { m_connection->sync(); }
 
 QPoint X11ScreenGrabber::originOnScreen(WindowHandle window, bool clientArea) const {

@@ -33,6 +33,7 @@ public:
     QList<QRgb> GetSystemPaletteEntries(WindowHandle window, int first, int count) override;
     QImage BitBlt(WindowHandle window, bool clientArea, int left, int top, int width,
                   int height) override;
+    QSize DesktopSize() override;
     void Sync() override;
 
 private:

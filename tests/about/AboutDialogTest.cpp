@@ -345,3 +345,32 @@ TEST_F(AboutDialogTest, StartSysInfoStartsTheToolOfTheFirstOrSecondLocation) {
 }  // namespace
 
 #include "AboutDialogTest.moc"
+
+// Whatever the title holds, the mail goes to the one support address, with the title as
+// its subject and nothing else.
+TEST_F(AboutDialogTest, AMailLinkKeepsItsOneAddressWhateverTheTitle) {
+    const QString titles[] = {
+        QStringLiteral("a@example.com, b@example.com"), QStringLiteral("x?to=evil@example.com"),
+        QStringLiteral("&cc=evil@example.com&bcc=e@x"), QStringLiteral("#fragment"),
+        QStringLiteral("%20%0A%00%"),                   QStringLiteral("line\nBcc: evil@example.com"),
+        QStringLiteral("$(touch x) `id`; a | b"),      QStringLiteral("-quoted \"'\\"),
+        QStringLiteral("Grüße, Ωμέγα, 截图"),           QString(10000, QLatin1Char('a')),
+    };
+    OpenedUrls opened;
+    showDialog();
+    for (const QString& title : titles) {
+        SCOPED_TRACE(title.left(40).toStdString());
+        opened.urls.clear();
+        dialog->lblTitle->setCaption(title);
+        QTest::mouseClick(dialog->lblEMail, Qt::LeftButton);
+        ASSERT_EQ(opened.urls.size(), 1);
+        const QUrl mail = opened.urls[0];
+        EXPECT_EQ(mail.scheme(), QStringLiteral("mailto"));
+        EXPECT_EQ(mail.path(), platform::App::SupportEmail());
+        EXPECT_FALSE(mail.hasFragment());
+        const QUrlQuery query(mail);
+        EXPECT_EQ(query.queryItems().size(), 1);
+        EXPECT_EQ(query.queryItemValue("subject", QUrl::FullyDecoded),
+                  QStringLiteral("I have question on ") + title);
+    }
+}

@@ -17,22 +17,12 @@
 
 using capture_testing::backendLabel;
 using capture_testing::firstDifference;
+using capture_testing::knownPattern;
 using platform::GrabBackend;
 
 namespace {
 
 QSize screenSize() { return QGuiApplication::primaryScreen()->geometry().size(); }
-
-// Every pixel tells where it stands, so a shift, a flip or a swapped channel shows.
-QImage knownPattern(QSize size, int seed = 0) {
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            row[x] = qRgb(x % 251, (y + seed) % 241, (x / 251 * 16 + y / 241 + seed * 40) % 256);
-    }
-    return image;
-}
 
 class GrabOnTrueColourScreen : public testing::TestWithParam<GrabBackend> {};
 

@@ -132,6 +132,17 @@ TEST_F(PictureFiles, RefusesOtherDamagedAndOversizedFiles) {
     ASSERT_GT(frame, 0);
     qToBigEndian<quint16>(60000, hugeJpeg.data() + frame + 5);
     qToBigEndian<quint16>(60000, hugeJpeg.data() + frame + 7);
+    // Found by fuzzing: a screen with no height and a frame placed far out, which Qt's
+    // reader filled a picture of for seconds; and a screen the file could never fill.
+    QByteArray frameFarOut = gif;
+    qToLittleEndian<quint16>(0, frameFarOut.data() + 8);
+    const qsizetype descriptor = frameFarOut.indexOf('\x2C', 13);
+    ASSERT_GT(descriptor, 0);
+    qToLittleEndian<quint16>(63993, frameFarOut.data() + descriptor + 1);
+    qToLittleEndian<quint16>(24825, frameFarOut.data() + descriptor + 3);
+    QByteArray unfillableGif = gif;
+    qToLittleEndian<quint16>(8000, unfillableGif.data() + 6);
+    qToLittleEndian<quint16>(8000, unfillableGif.data() + 8);
     QByteArray hugeBmp = bmp;
     qToLittleEndian<qint32>(60000, hugeBmp.data() + 18);
     qToLittleEndian<qint32>(60000, hugeBmp.data() + 22);
@@ -148,6 +159,8 @@ TEST_F(PictureFiles, RefusesOtherDamagedAndOversizedFiles) {
         {"truncated bmp", bmp.left(bmp.size() * 2 / 3)},
         {"headers only", bmp.left(54)},
         {"huge gif", hugeGif},
+        {"gif screen without height", frameFarOut},
+        {"gif screen larger than its data could fill", unfillableGif},
         {"huge jpeg", hugeJpeg},
         {"huge bmp", hugeBmp},
     };

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace app {
+
+// Exit statuses of the command line.
+constexpr int kExitDone = 0;
+constexpr int kExitFailed = 1;  // the screen was not grabbed or the picture not written
+constexpr int kExitUsage = 2;   // an unknown option or a bad value
+
+// The command line, for scripts and key bindings: grabs the whole screen into a file
+// without showing a window, or prints the help or the version. main() hands over here
+// whenever there are arguments; without any, the main window opens as always. Settings
+// are neither read nor written. Returns the exit status.
+int runCommandLine(int argc, char** argv);
+
+}  // namespace app

@@ -1,0 +1,17 @@
+// Feeds arbitrary bytes to the picture loader that Open uses. Failing is fine; crashing,
+// hanging or holding a huge picture for a small file is not.
+#include <cstddef>
+#include <cstdint>
+
+#include <QByteArray>
+
+#include "platform/core/PlatformError.h"
+#include "platform/toolkit/PictureFiles.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    try {
+        platform::decodePicture(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    } catch (const platform::PlatformError&) {
+    }
+    return 0;
+}

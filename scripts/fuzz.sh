@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang into build-fuzz/ and runs each over its seed
+# corpus, then fresh inputs.
+#   scripts/fuzz.sh            what the test command runs: the corpora plus a bounded
+#                              number of fresh runs (well under a minute in all)
+#   scripts/fuzz.sh SECONDS    a longer run: SECONDS of fresh inputs per target
+# New inputs that cover more go to build-fuzz/found/<target>/, not into the repository;
+# a crash, hang or blow-up stops the script with the input written to build-fuzz/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-}
+build_dir=build-fuzz
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+fi
+if [ ! -f "$build_dir/build.ninja" ]; then
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DMORROWICK_FUZZ=ON -DMORROWICK_TESTS=OFF "${launcher[@]}" \
+    >/dev/null
+fi
+cmake --build "$build_dir"
+
+# target:seed corpus folder
+targets=(
+  fuzz_registry_file:tests/platform/registry/corpus
+  fuzz_picture:fuzz/corpus/picture
+)
+export ASAN_OPTIONS=detect_leaks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+for entry in "${targets[@]}"; do
+  target=${entry%%:*}
+  corpus=${entry#*:}
+  found=$build_dir/found/$target
+  mkdir -p "$found"
+  limits=(-timeout=1 -rss_limit_mb=256 -malloc_limit_mb=256 -artifact_prefix="$build_dir/$target-"
+          -print_final_stats=1)
+  if [ -n "$seconds" ]; then
+    budget=(-max_total_time="$seconds")
+  else
+    budget=(-runs=200000 -max_total_time=25)
+  fi
+  echo "== $target over $corpus"
+  log=$build_dir/$target.log
+  if ! "$build_dir/fuzz/$target" "${limits[@]}" "${budget[@]}" "$found" "$corpus" >"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    echo "$target failed; the input is in $build_dir/" >&2
+    exit 1
+  fi
+  grep -E '^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)' "$log"
+done

@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include "platform/core/App.h"
+#include "platform/grab/CaptureTestSupport.h"
+#include "platform/grab/DesktopBackground.h"
+#include "support/ExternalProgram.h"
+#include "support/TestEnvironment.h"
+
+using capture_testing::firstDifference;
+
+namespace {
+
+// What a run of the program left behind.
+struct Outcome {
+    int exitCode = -1;
+    QByteArray standardOutput;
+    QString standardError;
+};
+
+// Runs the built program as users do, in a folder of its own and with settings in a
+// folder that must stay empty: the command line touches no settings.
+class CommandLineTest : public testing::Test {
+protected:
+    Outcome run(const QStringList& arguments, const QProcessEnvironment& environment) {
+        QProcess process;
+        process.setProgram(QStringLiteral(MORROWICK_EXECUTABLE));
+        process.setArguments(arguments);
+        process.setWorkingDirectory(folder.path());
+        QProcessEnvironment withSettings = environment;
+        withSettings.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.path());
+        process.setProcessEnvironment(withSettings);
+        process.start();
+        EXPECT_TRUE(process.waitForFinished(60000)) << "the program did not end";
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "the program crashed";
+        EXPECT_TRUE(QDir(configHome.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot))
+            << "the command line touched the settings";
+        return {process.exitCode(), process.readAllStandardOutput(),
+                QString::fromLocal8Bit(process.readAllStandardError())};
+    }
+
+    Outcome run(const QStringList& arguments) {
+        return run(arguments, QProcessEnvironment::systemEnvironment());
+    }
+
+    QString path(const QString& name) const { return QDir(folder.path()).filePath(name); }
+
+    QTemporaryDir folder;
+    QTemporaryDir configHome;
+};
+
+struct UsageCase {
+    const char* label;
+    QStringList arguments;
+    const char* complaint;  // what the message must say, besides the usage
+};
+
+void PrintTo(const UsageCase& usage, std::ostream* out) { *out << usage.label; }
+
+class CommandLineUsage : public CommandLineTest,
+                         public testing::WithParamInterface<UsageCase> {};
+
+TEST_P(CommandLineUsage, PrintsTheUsageAndExitsWithTwoWithoutWritingAnything) {
+    const Outcome result = run(GetParam().arguments);
+
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_TRUE(result.standardError.contains(QLatin1String(GetParam().complaint)))
+        << result.standardError.toStdString();
+    EXPECT_TRUE(result.standardError.contains(QLatin1String("--full-screen <FILE>")))
+        << "no usage in: " << result.standardError.toStdString();
+    EXPECT_TRUE(result.standardOutput.isEmpty());
+    EXPECT_TRUE(QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadArguments, CommandLineUsage,
+    testing::Values(
+        UsageCase{"UnknownOption", {"--bogus"}, "Unknown option 'bogus'"},
+        UsageCase{"MissingFile", {"--full-screen"}, "Missing value after '--full-screen'"},
+        UsageCase{"StrayArgument", {"--full-screen", "a.png", "b.png"}, "Unexpected argument 'b.png'"},
+        UsageCase{"NothingToDo", {"--delay", "1"}, "Nothing to do"},
+        UsageCase{"TwoFiles", {"--full-screen", "a.png", "--full-screen", "b.png"}, "more than once"},
+        UsageCase{"EmptyFileName", {"--full-screen", ""}, "--full-screen needs a file name"},
+        UsageCase{"DelayNotANumber", {"--delay", "soon", "--full-screen", "a.png"}, "Bad delay 'soon'"},
+        UsageCase{"DelayNegative", {"--delay", "-1", "--full-screen", "a.png"}, "Bad delay '-1'"},
+        UsageCase{"DelayTooLong", {"--delay", "86401", "--full-screen", "a.png"}, "Bad delay '86401'"},
+        UsageCase{"DelayNotFinite", {"--delay", "inf", "--full-screen", "a.png"}, "Bad delay 'inf'"}),
+    [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.label); });
+
+TEST_F(CommandLineTest, VersionAndHelpNeedNoDisplay) {
+    QProcessEnvironment noDisplay = QProcessEnvironment::systemEnvironment();
+    noDisplay.remove(QStringLiteral("DISPLAY"));
+    noDisplay.remove(QStringLiteral("WAYLAND_DISPLAY"));
+
+    const Outcome version = run({QStringLiteral("--version")}, noDisplay);
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.standardOutput.toStdString(), QStringLiteral("Morrowick %1.%2.%3\n")
+                                                         .arg(platform::App::Major())
+                                                         .arg(platform::App::Minor())
+                                                         .arg(platform::App::Revision())
+                                                         .toStdString());
+
+    const Outcome help = run({QStringLiteral("--help")}, noDisplay);
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* option : {"--full-screen <FILE>", "--clipboard", "--delay <SECONDS>", "--version"})
+        EXPECT_TRUE(help.standardOutput.contains(option)) << option;
+}
+
+// A file the picture goes to, and how exactly it must show the screen.
+struct OutputCase {
+    const char* label;
+    QStringList arguments;
+    const char* file;  // "" for standard output
+    const char* format;
+    bool lossless;
+};
+
+void PrintTo(const OutputCase& output, std::ostream* out) { *out << output.label; }
+
+class CommandLineOutput : public CommandLineTest,
+                          public testing::WithParamInterface<OutputCase> {};
+
+TEST_P(CommandLineOutput, WritesTheWholeScreen) {
+    const QSize screen = QGuiApplication::primaryScreen()->virtualSize();
+    const QImage pattern = capture_testing::knownPattern(screen, 3);
+    ASSERT_TRUE(platform::setDesktopBackground(pattern));
+    const OutputCase& output = GetParam();
+
+    const Outcome result = run(output.arguments);
+
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    EXPECT_TRUE(result.standardError.isEmpty()) << result.standardError.toStdString();
+    QImage written;
+    if (*output.file) {
+        EXPECT_TRUE(result.standardOutput.isEmpty());
+        ASSERT_TRUE(written.load(path(QLatin1String(output.file)), output.format));
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{QLatin1String(output.file)})
+            << "left something beside the file";
+    } else {
+        ASSERT_TRUE(written.loadFromData(result.standardOutput, output.format));
+    }
+    if (output.lossless) {
+        EXPECT_EQ(firstDifference(written, pattern), "");
+    } else {
+        ASSERT_EQ(written.size(), screen);
+        const QRgb sample = written.pixel(screen.width() / 2, screen.height() / 2);
+        const QRgb expected = pattern.pixel(screen.width() / 2, screen.height() / 2);
+        EXPECT_NEAR(qGreen(sample), qGreen(expected), 24);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, CommandLineOutput,
+    testing::Values(
+        OutputCase{"Bmp", {"--full-screen", "shot.bmp"}, "shot.bmp", "bmp", true},
+        OutputCase{"BmpForAnyOtherName", {"--full-screen", "shot"}, "shot", "bmp", true},
+        OutputCase{"Png", {"--full-screen", "shot.png"}, "shot.png", "png", true},
+        OutputCase{"PngAfterDelay", {"--delay", "0.2", "--full-screen", "Shot.PNG"}, "Shot.PNG", "png", true},
+        OutputCase{"Jpeg", {"--full-screen", "shot.jpeg"}, "shot.jpeg", "jpeg", false},
+        OutputCase{"PngToStandardOutput", {"--full-screen", "-"}, "", "png", true}),
+    [](const testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.label); });
+
+TEST_F(CommandLineTest, ClipboardKeepsTheScreenAfterTheProgramHasEnded) {
+    const QSize screen = QGuiApplication::primaryScreen()->virtualSize();
+    const QImage pattern = capture_testing::knownPattern(screen, 5);
+    ASSERT_TRUE(platform::setDesktopBackground(pattern));
+
+    const Outcome result = run({QStringLiteral("--clipboard")});
+
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    const testing_support::ProgramResult pasted = testing_support::runProgram(
+        QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                  QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-o")});
+    ASSERT_TRUE(pasted.finished);
+    EXPECT_EQ(firstDifference(QImage::fromData(pasted.output, "png"), pattern), "");
+    // Taking the clipboard back ends the process that kept the picture.
+    QGuiApplication::clipboard()->setText(QStringLiteral("done"));
+    EXPECT_TRUE(testing_support::waitFor([] { return QGuiApplication::clipboard()->ownsClipboard(); }));
+}
+
+TEST_F(CommandLineTest, WritesThePaletteScreenInItsOwnColours) {
+    const QByteArray display = qgetenv("MORROWICK_TEST_DISPLAY_8BIT");
+    if (display.isEmpty()) GTEST_SKIP() << "MORROWICK_TEST_DISPLAY_8BIT names no 8-bit display";
+    QImage tile(61, 53, QImage::Format_Indexed8);
+    QList<QRgb> colours;
+    for (int i = 0; i < 256; ++i) colours.append(qRgb(i, (i * 7) % 256, 255 - i));
+    tile.setColorTable(colours);
+    for (int y = 0; y < tile.height(); ++y)
+        for (int x = 0; x < tile.width(); ++x) tile.setPixel(x, y, uint((x * 5 + y * 3) % 256));
+    ASSERT_TRUE(platform::setDesktopBackgroundForDisplay(display, tile));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(display));
+
+    const Outcome result = run({QStringLiteral("--full-screen"), QStringLiteral("palette.png")}, environment);
+
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    QImage written(path(QStringLiteral("palette.png")));
+    ASSERT_FALSE(written.isNull());
+    QImage expected(written.size(), QImage::Format_RGB32);
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            expected.setPixel(x, y, tile.pixel(x % tile.width(), y % tile.height()));
+    EXPECT_EQ(firstDifference(written, expected), "");
+}
+
+TEST_F(CommandLineTest, WithoutADisplayExitsWithOneAndSaysSo) {
+    QProcessEnvironment noDisplay = QProcessEnvironment::systemEnvironment();
+    noDisplay.remove(QStringLiteral("DISPLAY"));
+    noDisplay.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcessEnvironment goneDisplay = QProcessEnvironment::systemEnvironment();
+    goneDisplay.insert(QStringLiteral("DISPLAY"), QStringLiteral(":65531"));
+
+    for (const QProcessEnvironment& environment : {noDisplay, goneDisplay}) {
+        const Outcome result = run({QStringLiteral("--full-screen"), QStringLiteral("shot.png")}, environment);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.standardError.contains(QLatin1String("no display")))
+            << result.standardError.toStdString();
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("shot.png"))));
+    }
+}
+
+TEST_F(CommandLineTest, ReplacesAFileKeepingItsPermissionsAndWritesThroughALink) {
+    const QFile::Permissions kept = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    for (const char* name : {"old.png", "target.png"}) {
+        QFile file(path(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+        file.close();
+        ASSERT_TRUE(file.setPermissions(kept));
+    }
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("target.png")), path(QStringLiteral("link.png"))));
+
+    for (const char* name : {"old.png", "link.png"}) {
+        const Outcome result = run({QStringLiteral("--full-screen"), QLatin1String(name)});
+        ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    }
+
+    for (const char* name : {"old.png", "target.png"}) {
+        EXPECT_FALSE(QImage(path(QLatin1String(name)), "png").isNull()) << name;
+        // The user's own bits (0x0f00) only repeat the owner's for a file of ours.
+        EXPECT_EQ(QFile::permissions(path(QLatin1String(name))) & ~QFile::Permissions(0x0f00), kept)
+            << name;
+    }
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("link.png"))).isSymLink());
+}
+
+struct UnwritableCase {
+    const char* label;
+    const char* file;
+    const char* reason;
+};
+
+void PrintTo(const UnwritableCase& unwritable, std::ostream* out) { *out << unwritable.label; }
+
+class CommandLineUnwritable : public CommandLineTest,
+                              public testing::WithParamInterface<UnwritableCase> {};
+
+TEST_P(CommandLineUnwritable, ExitsWithOneNamingTheReasonAndLeavesNoFile) {
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("locked.png")));
+    QFile::setPermissions(path(QStringLiteral("locked.png")), QFile::ReadOwner | QFile::ExeOwner);
+    QFile plain(path(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    if (QLatin1String(GetParam().label) == QLatin1String("ReadOnlyFolder") && geteuid() == 0)
+        GTEST_SKIP() << "root may write into any folder";
+
+    const QString file = path(QLatin1String(GetParam().file));
+    const Outcome result = run({QStringLiteral("--full-screen"), file});
+
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.standardError.contains(QStringLiteral("cannot write ") + file))
+        << result.standardError.toStdString();
+    EXPECT_TRUE(result.standardError.contains(QLatin1String(GetParam().reason)))
+        << result.standardError.toStdString();
+    EXPECT_TRUE(QDir(path(QStringLiteral("locked.png"))).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("locked.png"), QStringLiteral("plain")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, CommandLineUnwritable,
+    testing::Values(UnwritableCase{"MissingFolder", "missing/shot.png", "No such file or directory"},
+                    UnwritableCase{"FileAsFolder", "plain/shot.png", "Not a directory"},
+                    UnwritableCase{"ReadOnlyFolder", "locked.png/shot.png", "Permission denied"},
+                    UnwritableCase{"FolderInTheWay", "locked.png", "not a regular file"}),
+    [](const testing::TestParamInfo<UnwritableCase>& info) { return std::string(info.param.label); });
+
+}  // namespace
