@@ -11,13 +11,13 @@
 #include "platform/toolkit/Clipboard.h"
 
 int main(int argc, char** argv) {
+    if (const auto served = platform::Clipboard::serveIfAsked(argc, argv)) return *served;
+    if (argc > 1) return app::runCommandLine(argc, argv);
     // Qt would abort on a missing display with advice that does not help.
     if (const auto problem = platform::unreachableDisplay(argc, argv)) {
         std::fprintf(stderr, "%s\n", problem->toLocal8Bit().constData());
         return 1;
     }
-    if (const auto served = platform::Clipboard::serveIfAsked(argc, argv)) return *served;
-    if (argc > 1) return app::runCommandLine(argc, argv);
     platform::chooseEventDispatcher();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morrowick"));
