@@ -1,7 +1,9 @@
 #include <QApplication>
+#include <cstdio>
 
 #include "app/CommandLine.h"
 #include "app/frmScreenCapture.h"
+#include "platform/core/DisplayCheck.h"
 #include "platform/core/EventPump.h"
 #include "platform/core/FailureKinds.h"
 #include "platform/core/TerminationRequest.h"
@@ -11,6 +13,11 @@
 int main(int argc, char** argv) {
     if (const auto served = platform::Clipboard::serveIfAsked(argc, argv)) return *served;
     if (argc > 1) return app::runCommandLine(argc, argv);
+    // Qt would abort on a missing display with advice that does not help.
+    if (const auto problem = platform::unreachableDisplay(argc, argv)) {
+        std::fprintf(stderr, "%s\n", problem->toLocal8Bit().constData());
+        return 1;
+    }
     platform::chooseEventDispatcher();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morrowick"));

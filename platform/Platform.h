@@ -8,6 +8,7 @@
 //                             FailureKinds.h    skip a failing step / end silently / end in a message
 //             Units           Screen.h          twips per pixel, the whole screen in twips
 //                             Twips.h           twips <-> pixels; Rounding.h: half-to-even integers
+//             Display         DisplayCheck.h    whether the display answers, before Qt starts
 //             Application     App.h             title, running file, version record
 //             Event pump      EventPump.h       DoEvents: one pass over every pending event
 //             Processes       StartProgram.h    start a program detached, from an argument vector
@@ -45,6 +46,7 @@
 //             the clipboard manager check and the window frame
 // wayland/    WaylandDisplay.h  a round trip with the compositor
 #include "platform/core/App.h"
+#include "platform/core/DisplayCheck.h"
 #include "platform/core/EventPump.h"
 #include "platform/core/FailureKinds.h"
 #include "platform/core/PlatformError.h"

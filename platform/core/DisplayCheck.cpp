@@ -1,0 +1,55 @@
+#include "platform/core/DisplayCheck.h"
+
+#include <QCoreApplication>
+#include <cstring>
+
+#include "platform/grab/ScreenGrabber.h"
+#ifdef MORROWICK_HAVE_XCB
+#include "platform/x11/XcbDisplayProbe.h"
+#endif
+
+namespace platform {
+
+namespace {
+
+// The value after a Qt option such as "-display", or the environment's.
+QByteArray optionOrEnvironment(int argc, char** argv, const char* option, const char* variable) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], option) == 0) return argv[i + 1];
+    }
+    return qgetenv(variable);
+}
+
+bool runsOnX(int argc, char** argv) {
+    const QByteArray platformName =
+        optionOrEnvironment(argc, argv, "-platform", "QT_QPA_PLATFORM");
+    if (platformName.isEmpty()) return !inWaylandSession();
+    return platformName.startsWith("xcb");
+}
+
+bool xServerAnswers(const QByteArray& displayName) {
+#ifdef MORROWICK_HAVE_XCB
+    return x11::xServerAnswers(displayName);
+#else
+    return !displayName.isEmpty();
+#endif
+}
+
+}  // namespace
+
+std::optional<QString> unreachableDisplay(int argc, char** argv) {
+    if (!runsOnX(argc, argv)) return std::nullopt;
+    const QByteArray displayName = optionOrEnvironment(argc, argv, "-display", "DISPLAY");
+    if (displayName.isEmpty()) {
+        return QCoreApplication::translate(
+            "platform", "No display: DISPLAY is not set. Start an X session, or set DISPLAY "
+                        "to a running X server (for example DISPLAY=:0).");
+    }
+    if (xServerAnswers(displayName)) return std::nullopt;
+    return QCoreApplication::translate(
+               "platform", "Cannot open display %1: no X server answers there. Start an X "
+                           "session, or set DISPLAY to a running X server.")
+        .arg(QString::fromLocal8Bit(displayName));
+}
+
+}  // namespace platform
