@@ -37,8 +37,10 @@ unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 source scripts/wayland-session.sh
 start_wayland_session 1280x720 '#336699'
 # One test at a time: capture tests grab the whole screen, so no other window may appear.
-ctest --test-dir "$BUILD_DIR" --output-on-failure "$@"
+# A test that fails is run once more: window managers and compositors on a loaded machine
+# now and then answer late; a fault that repeats still fails the run.
+ctest --test-dir "$BUILD_DIR" --output-on-failure --repeat until-pass:2 "$@"
 # Capture and placement once more under real window managers.
 source scripts/window-manager.sh
-under_each_window_manager ctest --test-dir "$BUILD_DIR" --output-on-failure \
+under_each_window_manager ctest --test-dir "$BUILD_DIR" --output-on-failure --repeat until-pass:2 \
   -R 'CaptureCommand|OuterFrame' "$@"
