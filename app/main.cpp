@@ -5,6 +5,7 @@
 #include "app/frmScreenCapture.h"
 #include "platform/core/DisplayCheck.h"
 #include "platform/core/EventPump.h"
+#include "platform/core/Screen.h"
 #include "platform/core/FailureKinds.h"
 #include "platform/core/TerminationRequest.h"
 #include "platform/grab/ScreenGrabber.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     platform::chooseEventDispatcher();
+    platform::Screen::chooseWholeScaleFactors();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morrowick"));
     const std::unique_ptr<platform::ScreenGrabber> grabber = platform::makeScreenGrabber();

@@ -32,6 +32,11 @@ QSize pixelSize() {
 
 }  // namespace
 
+void chooseWholeScaleFactors() {
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
+}
+
 double PixelsPerWidgetUnit() { return primary().devicePixelRatio(); }
 
 // Qt's logical DPI counts its widget units; the screen has ratio times as many pixels.

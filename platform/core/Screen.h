@@ -20,4 +20,9 @@ int PixelHeight();
 // Device pixels per unit of Qt's widget geometry: 1 unless Qt scales the program.
 double PixelsPerWidgetUnit();
 
+// Before the application object exists: Qt scales by whole factors only (a DPI of 120
+// or 150 gives 1 and larger fonts, 192 gives 2), so every widget and every picture stands
+// on whole screen pixels. QT_SCALE_FACTOR_ROUNDING_POLICY still decides where it is set.
+void chooseWholeScaleFactors();
+
 }  // namespace platform::Screen

@@ -58,8 +58,13 @@ private:
         // Press and release name the button that changed; a move names those held down.
         const Qt::MouseButtons buttons =
             event->type() == QEvent::MouseMove ? event->buttons() : Qt::MouseButtons(event->button());
-        // Qt reports widget units; the program's pixels are the screen's.
-        const QPointF at = event->position() * devicePixelRatioF();
+        // In the screen's pixels. Only the position in the window keeps the fraction of a
+        // widget unit that a pixel is when Qt scales; the others are rounded to whole units.
+        // The painter puts the surface's first pixel on the screen pixel nearest its corner.
+        const qreal ratio = devicePixelRatioF();
+        const QPointF corner = QPointF(mapTo(window(), QPoint())) * ratio;
+        const QPointF at =
+            event->scenePosition() * ratio - QPointF(std::round(corner.x()), std::round(corner.y()));
         (m_surface.*signal)(buttonCode(buttons), shiftCode(event->modifiers()),
                             static_cast<float>(at.x()), static_cast<float>(at.y()));
     }
