@@ -11,7 +11,7 @@ packages=(
   # The benchmarks judge Open by libjpeg's own decoding.
   libjpeg-dev
   xvfb
-  xdotool wmctrl x11-utils openbox xfwm4
+  xdotool wmctrl x11-utils x11-xserver-utils openbox xfwm4
   qt6-base-private-dev libwayland-dev
   sway swaybg grim xwayland pipewire xdg-desktop-portal xdg-desktop-portal-wlr qt6-wayland dbus
   util-linux passwd
