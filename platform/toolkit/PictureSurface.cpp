@@ -58,13 +58,19 @@ private:
         // Press and release name the button that changed; a move names those held down.
         const Qt::MouseButtons buttons =
             event->type() == QEvent::MouseMove ? event->buttons() : Qt::MouseButtons(event->button());
-        // In the screen's pixels. Only the position in the window keeps the fraction of a
-        // widget unit that a pixel is when Qt scales; the others are rounded to whole units.
-        // The painter puts the surface's first pixel on the screen pixel nearest its corner.
+        // In the screen's pixels. Qt rounds the local position to whole widget units; the
+        // position in the window keeps the fraction a pixel is of one when Qt scales
+        // (events made by hand may carry the local one there instead).
         const qreal ratio = devicePixelRatioF();
-        const QPointF corner = QPointF(mapTo(window(), QPoint())) * ratio;
+        const QPointF offset(mapTo(window(), QPoint()));
+        QPointF local = event->position();
+        const QPointF inWindow = event->scenePosition() - offset;
+        if (std::abs(inWindow.x() - local.x()) < 1 && std::abs(inWindow.y() - local.y()) < 1)
+            local = inWindow;
+        // The painter puts the surface's first pixel on the screen pixel nearest its corner.
+        const QPointF corner = offset * ratio;
         const QPointF at =
-            event->scenePosition() * ratio - QPointF(std::round(corner.x()), std::round(corner.y()));
+            local * ratio + corner - QPointF(std::round(corner.x()), std::round(corner.y()));
         (m_surface.*signal)(buttonCode(buttons), shiftCode(event->modifiers()),
                             static_cast<float>(at.x()), static_cast<float>(at.y()));
     }
