@@ -21,6 +21,11 @@ int main(int argc, char** argv) {
     platform::chooseEventDispatcher();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morrowick"));
+    // Better than a window that never draws.
+    if (const auto problem = platform::undrawableDisplay()) {
+        std::fprintf(stderr, "%s\n", problem->toLocal8Bit().constData());
+        return 1;
+    }
     const std::unique_ptr<platform::ScreenGrabber> grabber = platform::makeScreenGrabber();
     app::frmScreenCapture window(*grabber);
     // Asked to end by kill or by the session: close as Exit would, modal dialogs included.

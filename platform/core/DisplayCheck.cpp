@@ -52,4 +52,17 @@ std::optional<QString> unreachableDisplay(int argc, char** argv) {
         .arg(QString::fromLocal8Bit(displayName));
 }
 
+std::optional<QString> undrawableDisplay() {
+#ifdef MORROWICK_HAVE_XCB
+    if (const auto screen = x11::screenQtCannotPaint()) {
+        return QCoreApplication::translate(
+                   "platform", "Cannot draw windows on display %1: its screen is %2, which "
+                               "the toolkit cannot paint. Run the X server at a depth of 16 or "
+                               "24 bits, or capture with --full-screen FILE.")
+            .arg(QString::fromLocal8Bit(qgetenv("DISPLAY")), *screen);
+    }
+#endif
+    return std::nullopt;
+}
+
 }  // namespace platform
