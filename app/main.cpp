@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <cstdio>
+#include <optional>
 
 #include "app/CommandLine.h"
 #include "app/frmScreenCapture.h"
@@ -19,6 +20,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     platform::chooseEventDispatcher();
+    // Until the window stands, a display lost meanwhile ends the program as one lost later
+    // would; Qt would abort.
+    std::optional<platform::DisplayLossGuard> startGuard(std::in_place, argc, argv);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morrowick"));
     // Better than a window that never draws.
@@ -37,6 +41,7 @@ int main(int argc, char** argv) {
     });
     window.Load();
     window.Show();
+    startGuard.reset();
     const int exitCode = QApplication::exec();
     platform::Clipboard::keepAfterExit();
     return exitCode;

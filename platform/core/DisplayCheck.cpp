@@ -1,6 +1,8 @@
 #include "platform/core/DisplayCheck.h"
 
 #include <QCoreApplication>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/grab/ScreenGrabber.h"
@@ -35,6 +37,20 @@ bool xServerAnswers(const QByteArray& displayName) {
 #endif
 }
 
+QtMessageHandler previousHandler = nullptr;
+bool guardedDisplayIsX = false;
+
+void endOnLostDisplay(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg && guardedDisplayIsX) {
+        if (const auto lost = lostDisplay()) {
+            std::fprintf(stderr, "%s\n", lost->toLocal8Bit().constData());
+            // Qt is half set up: no clean-up of it can run safely now.
+            std::_Exit(1);
+        }
+    }
+    if (previousHandler) previousHandler(type, context, text);
+}
+
 }  // namespace
 
 std::optional<QString> unreachableDisplay(int argc, char** argv) {
@@ -64,5 +80,20 @@ std::optional<QString> undrawableDisplay() {
 #endif
     return std::nullopt;
 }
+
+std::optional<QString> lostDisplay() {
+    const QByteArray displayName = qgetenv("DISPLAY");
+    if (xServerAnswers(displayName)) return std::nullopt;
+    return QCoreApplication::translate("platform",
+                                       "The X server of display %1 went away; the program ends.")
+        .arg(QString::fromLocal8Bit(displayName));
+}
+
+DisplayLossGuard::DisplayLossGuard(int argc, char** argv) {
+    guardedDisplayIsX = runsOnX(argc, argv);
+    previousHandler = qInstallMessageHandler(endOnLostDisplay);
+}
+
+DisplayLossGuard::~DisplayLossGuard() { qInstallMessageHandler(previousHandler); }
 
 }  // namespace platform

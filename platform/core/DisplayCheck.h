@@ -16,4 +16,20 @@ std::optional<QString> unreachableDisplay(int argc, char** argv);
 // paint engine, and the windows would stay empty.
 std::optional<QString> undrawableDisplay();
 
+// The line for a display whose X server has gone since the program started, or nothing
+// while it answers.
+std::optional<QString> lostDisplay();
+
+// While it lives, a fatal error of Qt's on an X display that has stopped answering ends
+// the program with lostDisplay's line and status 1, not with an abort and a core dump:
+// the X server can go away while Qt opens it. The arguments count as for
+// unreachableDisplay.
+class DisplayLossGuard {
+public:
+    DisplayLossGuard(int argc, char** argv);
+    ~DisplayLossGuard();
+    DisplayLossGuard(const DisplayLossGuard&) = delete;
+    DisplayLossGuard& operator=(const DisplayLossGuard&) = delete;
+};
+
 }  // namespace platform

@@ -136,20 +136,37 @@ TEST(DisplayDepthTest, WindowDrawsOrTheProgramSaysWhyNot) {
 }
 
 // The X server ends under the running program, as when a session crashes: the program
-// ends at once with status 1 and the toolkit's one line, without a crash or a hang.
-TEST(DisplayGoneTest, ServerEndingUnderTheWindowEndsTheProgramWithStatusOne) {
-    OwnXServer server;
-    ASSERT_FALSE(server.name().isEmpty());
-    QProcess program;
-    program.setProcessEnvironment(environmentOnDisplay(server.name()));
-    program.start(programFile(), {});
-    ASSERT_FALSE(waitForWindowOn(server.name(), QStringLiteral("Glenvarro (1)")).isEmpty());
+// ends at once with status 1 and one line on what happened, without a crash or a hang,
+// whatever it was doing: opening the display, setting up its window, or waiting.
+TEST(DisplayGoneTest, ServerEndingUnderTheProgramEndsItWithStatusOne) {
+    const struct {
+        const char* when;
+        bool windowShown;
+    } cases[] = {{"while it starts", false}, {"under the shown window", true}};
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.when);
+        OwnXServer server;
+        ASSERT_FALSE(server.name().isEmpty());
+        QProcess program;
+        program.setProcessEnvironment(environmentOnDisplay(server.name()));
+        program.start(programFile(), {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        if (entry.windowShown) {
+            ASSERT_FALSE(waitForWindowOn(server.name(), QStringLiteral("Glenvarro (1)")).isEmpty());
+        }
 
-    server.kill();
+        server.kill();
 
-    const Ending ending = waitForEnd(program);
-    ASSERT_TRUE(ending.finished) << "the program still runs";
-    EXPECT_EQ(ending.exitCode, 1) << ending.errors.toStdString();
-    EXPECT_TRUE(ending.errors.contains(QStringLiteral("X11 connection broke")))
-        << ending.errors.toStdString();
+        const Ending ending = waitForEnd(program);
+        ASSERT_TRUE(ending.finished) << "the program still runs";
+        EXPECT_EQ(ending.exitCode, 1) << ending.errors.toStdString();
+        // Which line depends on the moment, and each names the display or the server.
+        EXPECT_TRUE(ending.errors.contains(server.name()) ||
+                    ending.errors.contains(QStringLiteral("X11 server")))
+            << ending.errors.toStdString();
+        if (entry.windowShown) {
+            EXPECT_TRUE(ending.errors.contains(QStringLiteral("X11 connection broke")))
+                << ending.errors.toStdString();
+        }
+    }
 }
