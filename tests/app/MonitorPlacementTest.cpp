@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
@@ -12,8 +13,9 @@
 #include "support/StoreFixture.h"
 #include "support/StoredNames.h"
 
-// Where the main window opens on a desktop of two monitors side by side, the right one
-// primary (tests/app/on-own-display.sh --two-monitors); skipped on a single monitor.
+// Where the main window opens on a desktop of two monitors side by side
+// (tests/app/on-own-display.sh): on the one marked primary, the right one, or where none
+// is, on the one holding the pointer. Skipped elsewhere.
 namespace {
 
 namespace stored = testing_support::stored;
@@ -21,11 +23,22 @@ namespace stored = testing_support::stored;
 class MonitorPlacementTest : public testing_support::StoreFixture {
 protected:
     void SetUp() override {
-        if (QGuiApplication::screens().size() < 2) GTEST_SKIP() << "a display of one monitor";
+        const QByteArray layout = qgetenv("MORROWICK_TEST_MONITORS");
+        if (layout.isEmpty() || QGuiApplication::screens().size() < 2)
+            GTEST_SKIP() << "a display of one monitor";
         StoreFixture::SetUp();
-        primary = QGuiApplication::primaryScreen()->geometry();
-        // Otherwise the first monitor could pass for the primary one.
-        ASSERT_GT(primary.left(), 0);
+        QScreen* qtPrimary = QGuiApplication::primaryScreen();
+        if (layout == "primary-right") {
+            home = qtPrimary->geometry();
+            // Otherwise the first monitor could pass for the primary one.
+            ASSERT_GT(home.left(), 0);
+        } else {
+            // Not the monitor Qt would fall back on.
+            for (QScreen* screen : QGuiApplication::screens())
+                if (screen != qtPrimary) home = screen->geometry();
+            QCursor::setPos(home.center());
+            ASSERT_TRUE(testing_support::waitFor([&] { return home.contains(QCursor::pos()); }));
+        }
         grabber = platform::makeScreenGrabber();
     }
 
@@ -40,12 +53,12 @@ protected:
                      platform::twipsToPixelsY(window->Height()));
     }
 
-    QRect primary;
+    QRect home;  // the monitor the window must open on
     std::unique_ptr<platform::ScreenGrabber> grabber;
     std::unique_ptr<app::frmScreenCapture> window;
 };
 
-TEST_F(MonitorPlacementTest, OpensOnThePrimaryMonitorUnlessItsStoredPlaceIsOnOne) {
+TEST_F(MonitorPlacementTest, OpensOnItsMonitorUnlessItsStoredPlaceIsOnOne) {
     const struct {
         const char* what;
         std::optional<QPoint> stored;  // MainLeft, MainTop in twips
@@ -74,9 +87,9 @@ TEST_F(MonitorPlacementTest, OpensOnThePrimaryMonitorUnlessItsStoredPlaceIsOnOne
             EXPECT_EQ(window->Left(), entry.stored->x());
             EXPECT_EQ(window->Top(), entry.stored->y());
         } else {
-            EXPECT_TRUE(primary.contains(outerPixels()))
+            EXPECT_TRUE(home.contains(outerPixels()))
                 << "the window stands at " << outerPixels().x() << ", " << outerPixels().y();
-            EXPECT_TRUE(primary.contains(window->frameGeometry()));
+            EXPECT_TRUE(home.contains(window->frameGeometry()));
         }
     }
 }
