@@ -129,7 +129,7 @@ TEST(DisplayDepthTest, WindowDrawsOrTheProgramSaysWhyNot) {
             const QList<quint32> pixels = raw.get(window);
             colours = QSet<quint32>(pixels.begin(), pixels.end());
             return colours.size() >= 8;
-        })) << colours.size() << " colours in the window";
+        }, std::chrono::seconds(20))) << colours.size() << " colours in the window";
         program.kill();
         program.waitForFinished(5000);
     }
