@@ -1,5 +1,5 @@
 # Sourced by the run and test scripts: starts a virtual X display and stops it on exit.
-# start_xvfb DEPTH SIZE [XVFB-OPTION...] -> sets XVFB_DISPLAY (":N") and remembers the
+# start_xvfb DEPTH SIZE [XVFB-ARGUMENTS...] -> sets XVFB_DISPLAY (":N") and remembers the
 # server to stop.
 xvfb_pids=()
 stop_xvfbs() {
