@@ -60,7 +60,8 @@ public:
 
     void addLine(LineShape* line);
     void removeLine(LineShape* line);
-    void linesChanged();
+    // Paints again where a line was or is now.
+    void linesChanged(const QRect& area);
 
 signals:
     void MouseDown(int button, int shift, float x, float y);
@@ -74,7 +75,7 @@ private:
     class Canvas;
     friend class Canvas;
 
-    void paintCanvas(QPainter& painter, const QRect& exposed);
+    void paintCanvas(QPainter& painter, const QRegion& exposed);
     void fitToPicture();
     QImage persistentImage() const;
 
