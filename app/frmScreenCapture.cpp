@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QMenuBar>
 #include <QPalette>
+#include <QTimer>
 
 #include "about/frmAbout.h"
 #include "app/DesktopToggles.h"
@@ -190,6 +191,15 @@ void frmScreenCapture::resizeEvent(QResizeEvent* event) {
     m_viewer->Form_Resize();
 }
 
+void frmScreenCapture::paintEvent(QPaintEvent* event) {
+    Form::paintEvent(event);
+    if (m_firstPaintSeen) return;
+    m_firstPaintSeen = true;
+    // After the first paint has gone out, so the server draws the window before it
+    // starts on the first capture's memory.
+    QTimer::singleShot(0, this, [this] { m_grabber.ReadyFirstGrab(); });
+}
+
 void frmScreenCapture::Form_Activate() { m_viewer->Form_Activate(); }
 
 void frmScreenCapture::Load() {
@@ -265,10 +275,15 @@ void frmScreenCapture::mnuFullScreen_Click() {
 
 void frmScreenCapture::mnuRectangle_Click() {
     if (!SnapWholeScreen()) return;
+    ShowRectangleOverlay();
+}
+
+capture::frmCaptureRectangle& frmScreenCapture::ShowRectangleOverlay() {
     platform::DoEvents();
-    // The overlay shows the main window again and deletes itself when it unloads.
+    // The overlay shows the main window again when it unloads.
     auto* overlay = new capture::frmCaptureRectangle(*this, *Picture2);
     overlay->ShowPicture(Picture2->Picture());
+    return *overlay;
 }
 
 void frmScreenCapture::mnuCrop_Click() { m_cropTool->BeginCropSelection(); }

@@ -31,7 +31,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
-        m_surface.paintCanvas(painter, event->rect());
+        m_surface.paintCanvas(painter, event->region());
     }
     void mousePressEvent(QMouseEvent* event) override { report(event, &PictureSurface::MouseDown); }
     void mouseMoveEvent(QMouseEvent* event) override { report(event, &PictureSurface::MouseMove); }
@@ -215,22 +215,26 @@ void PictureSurface::addLine(LineShape* line) { m_lines.push_back(line); }
 
 void PictureSurface::removeLine(LineShape* line) { std::erase(m_lines, line); }
 
-void PictureSurface::linesChanged() { m_canvas->update(); }
+void PictureSurface::linesChanged(const QRect& area) {
+    if (!area.isEmpty()) m_canvas->update(coveringWidgetUnits(area, m_canvas->devicePixelRatioF()));
+}
 
-void PictureSurface::paintCanvas(QPainter& painter, const QRect& exposedUnits) {
+void PictureSurface::paintCanvas(QPainter& painter, const QRegion& exposedUnits) {
     // Drawn in pixels, so the picture shows one image pixel per screen pixel whatever
     // Qt's scale factor.
     const qreal ratio = painter.device()->devicePixelRatioF();
     painter.scale(1 / ratio, 1 / ratio);
-    const QRectF exposedExact(exposedUnits);
-    const QRect exposed =
-        QRectF(exposedExact.topLeft() * ratio, exposedExact.size() * ratio).toAlignedRect();
+    QRegion exposed;
+    for (const QRect& units : exposedUnits) {
+        const QRectF exact(units);
+        exposed += QRectF(exact.topLeft() * ratio, exact.size() * ratio).toAlignedRect();
+    }
     const QImage& shown = m_drawing.isNull() ? m_picture.image() : m_drawing;
-    const QRect imageArea = shown.rect().intersected(exposed);
-    if (!imageArea.isEmpty()) painter.drawImage(imageArea.topLeft(), shown, imageArea);
+    // Rectangle by rectangle: the band's four thin strips, not the box around them.
+    for (const QRect& imageArea : exposed.intersected(shown.rect()))
+        painter.drawImage(imageArea.topLeft(), shown, imageArea);
     // Only what the image leaves uncovered gets the background.
-    const QRegion uncovered = QRegion(exposed).subtracted(QRegion(shown.rect()));
-    for (const QRect& rect : uncovered) painter.fillRect(rect, m_backColor);
+    for (const QRect& rect : exposed.subtracted(QRegion(shown.rect()))) painter.fillRect(rect, m_backColor);
 
     // The gaps of a dotted line take the background colour, so the line shows on
     // pictures of any colour.

@@ -61,7 +61,8 @@ public:
 
     void addLine(LineShape* line);
     void removeLine(LineShape* line);
-    void linesChanged();
+    // Paints again where a line was or is now.
+    void linesChanged(const QRect& area);
 
 signals:
     void MouseDown(int button, int shift, float x, float y);
@@ -75,7 +76,7 @@ private:
     class Canvas;
     friend class Canvas;
 
-    void paintCanvas(QPainter& painter, const QRect& exposed);
+    void paintCanvas(QPainter& painter, const QRegion& exposedUnits);
     void fitToPicture();
     int borderPixels() const;
     QSize insidePixels() const;
