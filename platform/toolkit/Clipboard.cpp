@@ -92,8 +92,8 @@ std::optional<qint64> keepAfterExit() {
     QClipboard& board = clipboard();
     const auto* data = qobject_cast<const PictureMimeData*>(board.mimeData(QClipboard::Clipboard));
     if (!data || !board.ownsClipboard()) return std::nullopt;
-    // Under XWayland too: the compositor's bridge to X11 keeps no clipboard of a program
-    // that has gone, even where it claims to be a clipboard manager.
+    // Under XWayland too: there the X11 hand-over left nothing to paste once the program
+    // had gone (sway), while wl-copy serves X11 and Wayland programs alike.
     if (wayland || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         if (const auto copier = handToWlCopy(*data)) return copier;
         if (wayland) return std::nullopt;
