@@ -22,8 +22,6 @@ namespace app {
 using platform::ButtonStyle;
 using platform::ContainerScale;
 using platform::eventHandler;
-using platform::Screen::TwipsPerPixelX;
-using platform::Screen::TwipsPerPixelY;
 
 namespace {
 
@@ -52,8 +50,8 @@ frmScreenCapture::frmScreenCapture(platform::ScreenGrabber& grabber, QWidget* pa
     setCentralWidget(m_client);
     createImageList();
     createMenus();
-    resize(platform::twipsToPixelsX(7920),
-           platform::twipsToPixelsY(5175) + menuBar()->sizeHint().height());
+    resize(platform::twipsToWidgetX(7920),
+           platform::twipsToWidgetY(5175) + menuBar()->sizeHint().height());
     createToolbar();
     createViewer();
     // The session ending quits the application without closing its windows.
@@ -277,10 +275,10 @@ void frmScreenCapture::mnuCrop_Click() { m_cropTool->BeginCropSelection(); }
 
 void frmScreenCapture::GrabDesktopIntoPicture2() {
     const platform::WindowHandle desktop = m_grabber.GetDesktopWindow();
-    const std::int32_t width = platform::integerDivide(platform::toLong(platform::Screen::Width()),
-                                                       platform::toLong(TwipsPerPixelX()));
-    const std::int32_t height = platform::integerDivide(
-        platform::toLong(platform::Screen::Height()), platform::toLong(TwipsPerPixelY()));
+    // The screen's size in pixels, exact: its twips divided by a factor rounded to a
+    // whole number would miss or add pixels at most DPIs.
+    const std::int32_t width = platform::Screen::PixelWidth();
+    const std::int32_t height = platform::Screen::PixelHeight();
     // The old picture goes first: the grab can then reuse its memory instead of holding
     // two screens' worth while it runs. Either way Picture2 ends with the new picture.
     Picture2->setPicture({});
