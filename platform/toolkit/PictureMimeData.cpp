@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QThreadPool>
+#include <memory>
 
 #include "platform/core/PlatformError.h"
 #include "platform/toolkit/BmpEncoder.h"
@@ -40,7 +42,14 @@ QByteArray encodeBmp(const QImage& image) {
 
 }  // namespace
 
-PictureMimeData::PictureMimeData(QImage image) : m_image(std::move(image)) {}
+PictureMimeData::PictureMimeData(QImage image) : m_image(std::move(image)) {
+    // The task owns its share of the picture and its result, so dropping the offer never
+    // waits for the encoder.
+    auto encoding = std::make_shared<std::packaged_task<QByteArray()>>(
+        [picture = m_image] { return encodePng(picture); });
+    m_png = encoding->get_future().share();
+    QThreadPool::globalInstance()->start([encoding] { (*encoding)(); });
+}
 
 bool PictureMimeData::hasFormat(const QString& mimeType) const {
     return mimeType == kPng || mimeType == kBmp;
@@ -50,8 +59,7 @@ QStringList PictureMimeData::formats() const { return {kPng, kBmp}; }
 
 QVariant PictureMimeData::retrieveData(const QString& mimeType, QMetaType) const {
     if (mimeType == kPng) {
-        if (m_png.isEmpty()) m_png = encodePng(m_image);
-        return m_png;
+        return m_png.get();
     }
     if (mimeType == kBmp) {
         if (m_bmp.isEmpty()) m_bmp = encodeBmp(m_image);

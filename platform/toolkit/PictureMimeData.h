@@ -4,11 +4,14 @@
 #include <QImage>
 #include <QMimeData>
 #include <QStringList>
+#include <future>
 
 namespace platform {
 
-// A picture on the clipboard, offered as PNG and BMP. Nothing is encoded until another
-// program asks for a type; each encoding is then made once and kept.
+// A picture on the clipboard, offered as PNG and BMP. The PNG, slow to make, is encoded
+// on a worker thread from the moment the picture is offered, so a paste while the user
+// switches programs finds it ready; the BMP, as fast as a copy, is made on the first
+// request. Each encoding is made once and kept.
 class PictureMimeData : public QMimeData {
     Q_OBJECT
 public:
@@ -23,7 +26,7 @@ protected:
 
 private:
     QImage m_image;
-    mutable QByteArray m_png;
+    std::shared_future<QByteArray> m_png;
     mutable QByteArray m_bmp;
 };
 
