@@ -25,6 +25,7 @@
 #include "platform/toolkit/ModalSeam.h"
 #include "platform/toolkit/PictureFiles.h"
 #include "platform/toolkit/PictureSurface.h"
+#include "platform/toolkit/PngEncoder.h"
 #include "support/BenchApplication.h"
 #include "support/BenchScene.h"
 #include "support/PhotoPattern.h"
@@ -32,8 +33,6 @@
 namespace {
 
 constexpr int kJpegQuality = 90;
-// What the clipboard offers the PNG as; the same setting as the program's own encoder.
-constexpr int kFastPngQuality = 85;
 const QStringList kClipboardPng{QStringLiteral("-selection"), QStringLiteral("clipboard"),
                                 QStringLiteral("-t"), QStringLiteral("image/png")};
 
@@ -214,7 +213,8 @@ int main(int argc, char** argv) {
     const QByteArray bmpBytes = bmpFile.readAll();
     const QString jpeg = tmpfs.filePath(QStringLiteral("source.jpg"));
     writeFile(jpeg, encoded(image, "jpeg", kJpegQuality));
-    const QByteArray png = encoded(image, "png", kFastPngQuality);
+    // The baseline serves the very bytes the program offers.
+    const QByteArray png = platform::encodeFastPng(image);
     const QString pngFile = tmpfs.filePath(QStringLiteral("source.png"));
     writeFile(pngFile, png);
 

@@ -32,6 +32,7 @@
 //                             CommonDialog.h    the Open and Save file dialog (CD1)
 //             Outside world   Clipboard.h       Clear, SetData, and keeping a picture after exit
 //                             PictureMimeData.h a picture offered as PNG (made at once) and BMP
+//                             PngEncoder.h      the clipboard's fast PNG writer
 //                             PrintForm.h       a form's client area as one page on the default printer
 //             Window manager  WindowFrame.h     frame extents, the hide that waits for the screen,
 //                                               the minimum size hint

@@ -1,12 +1,12 @@
 #include "platform/toolkit/PictureMimeData.h"
 
 #include <QBuffer>
-#include <QImageWriter>
 #include <QThreadPool>
 #include <memory>
 
 #include "platform/core/PlatformError.h"
 #include "platform/toolkit/BmpEncoder.h"
+#include "platform/toolkit/PngEncoder.h"
 
 namespace platform {
 
@@ -14,19 +14,6 @@ namespace {
 
 const QString kPng = QStringLiteral("image/png");
 const QString kBmp = QStringLiteral("image/bmp");
-// Qt maps this quality to zlib's level 1, its fastest that still compresses: a screen
-// encodes in a fraction of the default's time, and the bytes only cross the local display.
-constexpr int kFastPngQuality = 85;
-
-QByteArray encodePng(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    writer.setQuality(kFastPngQuality);
-    writer.write(image);
-    return bytes;
-}
 
 QByteArray encodeBmp(const QImage& image) {
     QByteArray bytes;
@@ -46,7 +33,7 @@ PictureMimeData::PictureMimeData(QImage image) : m_image(std::move(image)) {
     // The task owns its share of the picture and its result, so dropping the offer never
     // waits for the encoder.
     auto encoding = std::make_shared<std::packaged_task<QByteArray()>>(
-        [picture = m_image] { return encodePng(picture); });
+        [picture = m_image] { return encodeFastPng(picture); });
     m_png = encoding->get_future().share();
     QThreadPool::globalInstance()->start([encoding] { (*encoding)(); });
 }

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "platform/toolkit/PngEncoder.h"
+
+namespace {
+
+// Every pixel differs from its left neighbour in every channel, so a filter that reads
+// the wrong neighbour or a swapped channel shows.
+QImage varied(QSize size, QImage::Format format, bool translucent) {
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgba((x * 37 + y * 11) & 0xFF, (x * 101 + y * 7) & 0xFF,
+                                       (x * 13 + y * 59 + 200) & 0xFF,
+                                       translucent ? (x * 29 + y * 3) & 0xFF : 0xFF));
+    return image.convertToFormat(format);
+}
+
+struct PngCase {
+    const char* name;
+    QImage image;
+};
+
+TEST(PngEncoderTest, DecodesToTheSamePixelsInEveryLayout) {
+    const PngCase cases[] = {
+        {"screen", varied({301, 77}, QImage::Format_RGB32, false)},
+        // Tall enough to be deflated in bands side by side.
+        {"tall screen", varied({97, 700}, QImage::Format_RGB32, false)},
+        {"one pixel", varied({1, 1}, QImage::Format_RGB32, false)},
+        {"translucent", varied({45, 19}, QImage::Format_ARGB32, true)},
+        {"premultiplied", varied({45, 19}, QImage::Format_ARGB32_Premultiplied, true)},
+        {"palette", varied({33, 9}, QImage::Format_RGB32, false)
+                        .convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither)},
+        {"16-bit", varied({50, 20}, QImage::Format_RGB16, false)},
+    };
+    for (const PngCase& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const QByteArray png = platform::encodeFastPng(testCase.image);
+        ASSERT_TRUE(png.startsWith("\x89PNG"));
+        QImage decoded;
+        ASSERT_TRUE(decoded.loadFromData(png, "png"));
+        const QImage::Format compared = testCase.image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                                          : QImage::Format_RGB32;
+        EXPECT_EQ(decoded.convertToFormat(compared), testCase.image.convertToFormat(compared));
+    }
+}
+
+// A screen of one colour, the common case, shrinks to almost nothing.
+TEST(PngEncoderTest, FlatScreenCompressesToAFewKilobytes) {
+    QImage screen(1920, 1080, QImage::Format_RGB32);
+    screen.fill(qRgb(40, 60, 90));
+    EXPECT_LT(platform::encodeFastPng(screen).size(), 64 * 1024);
+}
+
+TEST(PngEncoderTest, NullPictureGivesNothing) {
+    EXPECT_TRUE(platform::encodeFastPng(QImage()).isEmpty());
+}
+
+}  // namespace
