@@ -107,16 +107,10 @@ void writeBmp(const QImage& image, QIODevice& device) {
         auto* target = reinterpret_cast<uchar*>(row);
         int x = 0;
         if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
-            // A pixel in memory is blue, green, red, alpha: four of them packed without
-            // their alpha bytes are three words, which the compiler keeps in registers.
-            for (; x + 4 <= width; x += 4, target += 12) {
-                const quint32 p0 = source[x], p1 = source[x + 1], p2 = source[x + 2],
-                              p3 = source[x + 3];
-                const quint32 words[3] = {(p0 & 0xFFFFFF) | (p1 << 24),
-                                          ((p1 >> 8) & 0xFFFF) | (p2 << 16),
-                                          ((p2 >> 16) & 0xFF) | (p3 << 8)};
-                std::memcpy(target, words, sizeof words);
-            }
+            // A pixel in memory is blue, green, red, alpha: all four bytes are stored and
+            // the next pixel covers the alpha. The last one goes byte by byte, as its
+            // fourth byte could lie past the block.
+            for (; x + 1 < width; ++x, target += 3) std::memcpy(target, source + x, 4);
         }
         for (; x < width; ++x, target += 3) {
             const QRgb pixel = source[x];

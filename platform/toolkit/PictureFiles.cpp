@@ -146,14 +146,12 @@ std::optional<QImage> decodePlainBmp24(const QByteArray& bytes) {
         auto* target = reinterpret_cast<QRgb*>(image.scanLine(height > 0 ? rows - 1 - row : row));
         int x = 0;
         if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
-            // Three words hold four pixels' blue, green and red bytes.
-            for (; x + 4 <= width; x += 4, source += 12) {
-                quint32 words[3];
-                std::memcpy(words, source, sizeof words);
-                target[x] = 0xFF000000u | (words[0] & 0xFFFFFF);
-                target[x + 1] = 0xFF000000u | (words[0] >> 24) | ((words[1] & 0xFFFF) << 8);
-                target[x + 2] = 0xFF000000u | (words[1] >> 16) | ((words[2] & 0xFF) << 16);
-                target[x + 3] = 0xFF000000u | (words[2] >> 8);
+            // Four bytes from a pixel's first hold its blue, green and red; the last pixel
+            // goes byte by byte, as its fourth byte could lie past the file's end.
+            for (; x + 1 < width; ++x, source += 3) {
+                quint32 pixel;
+                std::memcpy(&pixel, source, sizeof pixel);
+                target[x] = 0xFF000000u | pixel;
             }
         }
         for (; x < width; ++x, source += 3) target[x] = qRgb(source[2], source[1], source[0]);
