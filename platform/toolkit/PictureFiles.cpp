@@ -5,10 +5,12 @@
 #include <QImageReader>
 #include <QSaveFile>
 #include <QtEndian>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "platform/core/PlatformError.h"
 #include "platform/toolkit/BmpEncoder.h"
@@ -19,6 +21,8 @@ namespace {
 
 // Larger than any screen a capture could come from, small enough to be held in memory.
 constexpr int kAllocationLimitMegabytes = 1024;
+// Bitmap rows are read in blocks of about this size.
+constexpr qsizetype kReadBlockBytes = qsizetype(1) << 18;
 
 enum class PictureFormat { Unknown, Gif, Jpeg, Bmp };
 
@@ -119,35 +123,61 @@ bool looksComplete(PictureFormat format, const QByteArray& bytes) {
 }
 
 // Uncompressed 24-bit bitmaps, what Save As writes, are unpacked here: Qt's reader takes
-// several times as long over them. Any other kind of bitmap is left to it (nothing).
-// The file is known to be complete.
-std::optional<QImage> decodePlainBmp24(const QByteArray& bytes) {
-    const auto* at = reinterpret_cast<const uchar*>(bytes.constData());
-    const quint32 pixelOffset = qFromLittleEndian<quint32>(at + 10);
+// several times as long over them. Any other kind of bitmap is left to it.
+struct PlainBmp24 {
+    quint32 pixelOffset = 0;
+    qint32 width = 0;
+    qint32 height = 0;  // positive: the bottom row comes first
+    int rows = 0;
+    qsizetype rowBytes = 0;
+    qint32 dotsPerMeterX = 0;
+    qint32 dotsPerMeterY = 0;
+};
+
+constexpr qsizetype kBmpHeadersSize = 54;
+
+// The layout of a plain 24-bit bitmap from its first kBmpHeadersSize bytes; nothing for
+// any other kind.
+std::optional<PlainBmp24> plainBmp24(const uchar* at) {
+    PlainBmp24 layout;
+    layout.pixelOffset = qFromLittleEndian<quint32>(at + 10);
     const quint32 headerSize = qFromLittleEndian<quint32>(at + 14);
-    const qint32 width = qFromLittleEndian<qint32>(at + 18);
-    const qint32 height = qFromLittleEndian<qint32>(at + 22);
-    if (headerSize < 40 || pixelOffset < 14 + quint64(headerSize) ||
-        qFromLittleEndian<quint16>(at + 26) != 1 || qFromLittleEndian<quint16>(at + 28) != 24 ||
-        qFromLittleEndian<quint32>(at + 30) != 0 || width <= 0 || height == 0 ||
-        height == std::numeric_limits<qint32>::min())
+    layout.width = qFromLittleEndian<qint32>(at + 18);
+    layout.height = qFromLittleEndian<qint32>(at + 22);
+    if (at[0] != 'B' || at[1] != 'M' || headerSize < 40 ||
+        layout.pixelOffset < 14 + quint64(headerSize) || qFromLittleEndian<quint16>(at + 26) != 1 ||
+        qFromLittleEndian<quint16>(at + 28) != 24 || qFromLittleEndian<quint32>(at + 30) != 0 ||
+        layout.width <= 0 || layout.height == 0 ||
+        layout.height == std::numeric_limits<qint32>::min())
         return std::nullopt;
-    const int rows = std::abs(height);
-    if (qint64(width) * rows * 4 > qint64(kAllocationLimitMegabytes) * 1024 * 1024)
+    layout.rows = std::abs(layout.height);
+    layout.rowBytes = (qsizetype(layout.width) * 3 + 3) & ~qsizetype(3);
+    layout.dotsPerMeterX = qFromLittleEndian<qint32>(at + 38);
+    layout.dotsPerMeterY = qFromLittleEndian<qint32>(at + 42);
+    return layout;
+}
+
+QImage pictureFor(const PlainBmp24& layout) {
+    if (qint64(layout.width) * layout.rows * 4 > qint64(kAllocationLimitMegabytes) * 1024 * 1024)
         throw PlatformError("Cannot decode the picture file");
-    QImage image(width, rows, QImage::Format_RGB32);
+    QImage image(layout.width, layout.rows, QImage::Format_RGB32);
     if (image.isNull()) throw PlatformError("Cannot decode the picture file");
-    image.setDotsPerMeterX(qFromLittleEndian<qint32>(at + 38));
-    image.setDotsPerMeterY(qFromLittleEndian<qint32>(at + 42));
-    const qsizetype rowBytes = (qsizetype(width) * 3 + 3) & ~qsizetype(3);
-    for (int row = 0; row < rows; ++row) {
-        const uchar* source = at + pixelOffset + row * rowBytes;
-        // A positive height stores the bottom row first.
-        auto* target = reinterpret_cast<QRgb*>(image.scanLine(height > 0 ? rows - 1 - row : row));
+    image.setDotsPerMeterX(layout.dotsPerMeterX);
+    image.setDotsPerMeterY(layout.dotsPerMeterY);
+    return image;
+}
+
+// Unpacks `count` rows stored from file row `first` on.
+void unpackRows(const PlainBmp24& layout, QImage& image, int first, int count, const uchar* rows) {
+    const int width = layout.width;
+    for (int row = first; row < first + count; ++row) {
+        const uchar* source = rows + qsizetype(row - first) * layout.rowBytes;
+        auto* target = reinterpret_cast<QRgb*>(
+            image.scanLine(layout.height > 0 ? layout.rows - 1 - row : row));
         int x = 0;
         if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
             // Four bytes from a pixel's first hold its blue, green and red; the last pixel
-            // goes byte by byte, as its fourth byte could lie past the file's end.
+            // goes byte by byte, as its fourth byte could lie past the data.
             for (; x + 1 < width; ++x, source += 3) {
                 quint32 pixel;
                 std::memcpy(&pixel, source, sizeof pixel);
@@ -155,6 +185,43 @@ std::optional<QImage> decodePlainBmp24(const QByteArray& bytes) {
             }
         }
         for (; x < width; ++x, source += 3) target[x] = qRgb(source[2], source[1], source[0]);
+    }
+}
+
+// The file's bytes are known to be complete.
+std::optional<QImage> decodePlainBmp24(const QByteArray& bytes) {
+    const auto* at = reinterpret_cast<const uchar*>(bytes.constData());
+    const std::optional<PlainBmp24> layout = plainBmp24(at);
+    if (!layout) return std::nullopt;
+    QImage image = pictureFor(*layout);
+    unpackRows(*layout, image, 0, layout->rows, at + layout->pixelOffset);
+    return image;
+}
+
+// Straight from the file in blocks that stay in the cache, so a screen-sized bitmap never
+// sits in memory twice. Nothing, with the file at its start again, for any other file.
+std::optional<QImage> readPlainBmp24(QFile& file) {
+    if (file.isSequential()) return std::nullopt;
+    const QByteArray headers = file.peek(kBmpHeadersSize);
+    if (headers.size() < kBmpHeadersSize) return std::nullopt;
+    const std::optional<PlainBmp24> layout =
+        plainBmp24(reinterpret_cast<const uchar*>(headers.constData()));
+    if (!layout) return std::nullopt;
+    if (quint64(layout->pixelOffset) + quint64(layout->rowBytes) * quint64(layout->rows) >
+        quint64(file.size()))
+        throw PlatformError("The picture file is damaged");
+    QImage image = pictureFor(*layout);
+    if (!file.seek(layout->pixelOffset)) throw PlatformError("Cannot read the picture file");
+    const int rowsPerBlock =
+        int(std::clamp<qsizetype>(kReadBlockBytes / layout->rowBytes, 1, layout->rows));
+    std::vector<uchar> block(size_t(rowsPerBlock * layout->rowBytes));
+    for (int row = 0; row < layout->rows; row += rowsPerBlock) {
+        const int count = std::min(rowsPerBlock, layout->rows - row);
+        const qint64 wanted = qint64(count) * layout->rowBytes;
+        // A file cut short while it is read is damaged all the same.
+        if (file.read(reinterpret_cast<char*>(block.data()), wanted) != wanted)
+            throw PlatformError("The picture file is damaged");
+        unpackRows(*layout, image, row, count, block.data());
     }
     return image;
 }
@@ -164,6 +231,7 @@ std::optional<QImage> decodePlainBmp24(const QByteArray& bytes) {
 PictureObject LoadPicture(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw PlatformError("Cannot open the picture file");
+    if (std::optional<QImage> image = readPlainBmp24(file)) return PictureObject(std::move(*image));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) throw PlatformError("Cannot read the picture file");
     return decodePicture(bytes);

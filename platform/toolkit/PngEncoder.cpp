@@ -106,8 +106,8 @@ QByteArray encodeFastPng(const QImage& image) {
     if (qint64(rowBytes) * height > qint64(std::numeric_limits<uInt>::max()) / 2) return {};
 
     // Bands of rows are deflated side by side, one per core, and joined into one stream.
-    const int bandCount =
-        std::clamp(std::min(QThread::idealThreadCount(), height / kMinimumBandRows), 1, kMaximumBands);
+    const int bandCount = std::clamp(
+        std::min(QThread::idealThreadCount(), height / kMinimumBandRows), 1, kMaximumBands);
     std::vector<Band> bands(static_cast<size_t>(bandCount));
     for (int i = 0; i < bandCount; ++i) {
         bands[size_t(i)].firstRow = int(qint64(height) * i / bandCount);
@@ -116,9 +116,8 @@ QByteArray encodeFastPng(const QImage& image) {
     }
     std::vector<std::future<void>> helpers;
     for (size_t i = 1; i < bands.size(); ++i)
-        helpers.push_back(std::async(std::launch::async, [&, i] {
-            deflateBand(pixels, channels, rowBytes, bands[i]);
-        }));
+        helpers.push_back(std::async(
+            std::launch::async, [&, i] { deflateBand(pixels, channels, rowBytes, bands[i]); }));
     deflateBand(pixels, channels, rowBytes, bands[0]);
     for (std::future<void>& helper : helpers) helper.get();
 

@@ -135,6 +135,23 @@ TEST_F(PictureFiles, OpensGifJpegAndBmpByTheirContentWhateverTheirName) {
     }
 }
 
+// A bitmap larger than one read block, every pixel its own, opened from the file and from
+// its bytes, bottom row first and top row first.
+TEST_F(PictureFiles, OpensLargeBitmapsAcrossReadBlocks) {
+    QImage varied(301, 487, QImage::Format_RGB32);
+    for (int y = 0; y < varied.height(); ++y)
+        for (int x = 0; x < varied.width(); ++x)
+            varied.setPixel(x, y, qRgb((x * 7 + y) & 0xFF, (y * 3) & 0xFF, (x ^ y) & 0xFF));
+    const QString file = path(QStringLiteral("large.bmp"));
+    SavePicture(PictureObject(varied), file);
+    for (const bool topRowFirst : {false, true}) {
+        SCOPED_TRACE(topRowFirst ? "top row first" : "bottom row first");
+        if (topRowFirst) storeTopRowFirst(file);
+        EXPECT_EQ(LoadPicture(file).image(), varied);
+        EXPECT_EQ(platform::decodePicture(fileBytes(file)).image(), varied);
+    }
+}
+
 TEST_F(PictureFiles, RefusesOtherDamagedAndOversizedFiles) {
     const QByteArray gif = fileBytes(makeFixture(QStringLiteral("gif")));
     const QByteArray jpeg = fileBytes(makeFixture(QStringLiteral("jpeg")));

@@ -12,9 +12,10 @@ QImage varied(QSize size, QImage::Format format, bool translucent) {
     QImage image(size, QImage::Format_ARGB32);
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, qRgba((x * 37 + y * 11) & 0xFF, (x * 101 + y * 7) & 0xFF,
-                                       (x * 13 + y * 59 + 200) & 0xFF,
-                                       translucent ? (x * 29 + y * 3) & 0xFF : 0xFF));
+            image.setPixel(x, y,
+                           qRgba((x * 37 + y * 11) & 0xFF, (x * 101 + y * 7) & 0xFF,
+                                 (x * 13 + y * 59 + 200) & 0xFF,
+                                 translucent ? (x * 29 + y * 3) & 0xFF : 0xFF));
     return image.convertToFormat(format);
 }
 
@@ -41,8 +42,8 @@ TEST(PngEncoderTest, DecodesToTheSamePixelsInEveryLayout) {
         ASSERT_TRUE(png.startsWith("\x89PNG"));
         QImage decoded;
         ASSERT_TRUE(decoded.loadFromData(png, "png"));
-        const QImage::Format compared = testCase.image.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                                          : QImage::Format_RGB32;
+        const QImage::Format compared =
+            testCase.image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
         EXPECT_EQ(decoded.convertToFormat(compared), testCase.image.convertToFormat(compared));
     }
 }
