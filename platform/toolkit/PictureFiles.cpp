@@ -2,9 +2,12 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QSaveFile>
+#include <QScreen>
 #include <QtEndian>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -17,8 +20,24 @@ namespace platform {
 
 namespace {
 
-// Larger than any screen a capture could come from, small enough to be held in memory.
-constexpr int kAllocationLimitMegabytes = 1024;
+// The most pixels a picture may have: 64 million (a quarter gigabyte at four bytes a
+// pixel), or the whole desktop where that is more, so any capture of it opens again. A
+// header can announce any size in a few bytes; Qt's readers would take up to a gigabyte.
+qint64 largestPicturePixels() {
+    qint64 desktop = 0;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QSize size = screen->virtualSize() * screen->devicePixelRatio();
+            desktop = qint64(size.width()) * size.height();
+        }
+    }
+    return std::max<qint64>(qint64(64) << 20, desktop);
+}
+
+void refuseOversized(qint64 width, qint64 height) {
+    if (width * height > largestPicturePixels())
+        throw PlatformError("The picture file is too large to open");
+}
 
 enum class PictureFormat { Unknown, Gif, Jpeg, Bmp };
 
@@ -133,8 +152,7 @@ std::optional<QImage> decodePlainBmp24(const QByteArray& bytes) {
         height == std::numeric_limits<qint32>::min())
         return std::nullopt;
     const int rows = std::abs(height);
-    if (qint64(width) * rows * 4 > qint64(kAllocationLimitMegabytes) * 1024 * 1024)
-        throw PlatformError("Cannot decode the picture file");
+    refuseOversized(width, rows);
     QImage image(width, rows, QImage::Format_RGB32);
     if (image.isNull()) throw PlatformError("Cannot decode the picture file");
     image.setDotsPerMeterX(qFromLittleEndian<qint32>(at + 38));
@@ -185,7 +203,11 @@ PictureObject decodePicture(QByteArray bytes) {
     QImageReader reader(&buffer, formatName);
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
-    reader.setAllocationLimit(kAllocationLimitMegabytes);
+    // The size the header announces is refused before anything is allocated for it; the
+    // reader's own limit holds for a frame that grows the picture as it is read.
+    const QSize announced = reader.size();
+    if (announced.isValid()) refuseOversized(announced.width(), announced.height());
+    reader.setAllocationLimit(int((largestPicturePixels() * 4 + (1 << 20) - 1) >> 20));
     QImage image;
     if (!reader.read(&image) || image.isNull())
         throw PlatformError("Cannot decode the picture file");
