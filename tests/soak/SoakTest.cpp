@@ -20,7 +20,7 @@ namespace {
 
 // Enough cycles for a leak of anything a cycle makes to stand out from what the first
 // cycles set up once (caches, the printer list, the clipboard's owner window).
-constexpr int kCycles = 40;
+constexpr int kCycles = 80;
 constexpr int kSteadyFrom = 10;
 
 capture::frmCaptureRectangle* shownOverlay() {
@@ -54,8 +54,9 @@ qsizetype completedPrintJobs() {
 }
 
 std::string describe(const ProcessResources& resources) {
-    QString text = QStringLiteral("%1 KiB resident, %2 files, %3 segments;")
+    QString text = QStringLiteral("%1 KiB resident, %2 KiB allocated, %3 files, %4 segments;")
                        .arg(resources.residentBytes / 1024)
+                       .arg(resources.heapBytes / 1024)
                        .arg(resources.openFiles)
                        .arg(resources.sharedSegments);
     for (auto it = resources.xResources.cbegin(); it != resources.xResources.cend(); ++it)
@@ -134,10 +135,15 @@ TEST_F(SoakTest, ManyCyclesOfEveryCommandHoldNoMoreThanTheFirstOnes) {
               << "after cycle " << kCycles << ": " << describe(last) << std::endl;
 
     // Less than a tenth of one screen picture over all the cycles since: a picture kept
-    // once a cycle would be many times that.
+    // once a cycle would be many times that. The resident size says the same without the
+    // address sanitizer, whose holding of freed memory and records of where each block
+    // was allocated grow it by themselves.
     const QSize screen = QGuiApplication::primaryScreen()->virtualSize();
-    EXPECT_LT(last.residentBytes - steady.residentBytes,
-              qint64(screen.width()) * screen.height() * 4 / 10);
+    const qint64 tenthOfAPicture = qint64(screen.width()) * screen.height() * 4 / 10;
+    EXPECT_LT(last.heapBytes - steady.heapBytes, tenthOfAPicture);
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(last.residentBytes - steady.residentBytes, tenthOfAPicture);
+#endif
     EXPECT_EQ(last.openFiles, steady.openFiles);
     EXPECT_EQ(last.sharedSegments, steady.sharedSegments);
     EXPECT_FALSE(steady.xResources.isEmpty()) << "the X server's resource counts are unknown";

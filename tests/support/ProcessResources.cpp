@@ -1,5 +1,6 @@
 #include "ProcessResources.h"
 
+#include <malloc.h>
 #include <unistd.h>
 #include <xcb/res.h>
 #include <xcb/xcb.h>
@@ -8,8 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own count (GCC ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace testing_support {
 
@@ -28,6 +34,15 @@ qint64 residentBytes() {
     if (!statm.open(QIODevice::ReadOnly)) return -1;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+}
+
+qint64 heapBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 heap = mallinfo2();
+    return qint64(heap.uordblks + heap.hblkhd);
+#endif
 }
 
 int openFiles() {
@@ -90,7 +105,7 @@ QMap<QString, int> xResources() {
 }  // namespace
 
 ProcessResources resourcesOfThisProcess() {
-    return {residentBytes(), openFiles(), sharedSegments(), xResources()};
+    return {residentBytes(), heapBytes(), openFiles(), sharedSegments(), xResources()};
 }
 
 }  // namespace testing_support
