@@ -199,21 +199,27 @@ void frmScreenCapture::Load() {
     const QString key = applicationKey();
     setLeft(toSingle(ReadSetting(kSettingsRoot, key, kMainLeft, kMainLeftDefault), kMainLeftDefault));
     setTop(toSingle(ReadSetting(kSettingsRoot, key, kMainTop, kMainTopDefault), kMainTopDefault));
-    // Nothing useful stored: centre the window for the size it has now, its design size.
-    if (Left() == 0 && Top() == 0) {
-        Move(static_cast<float>(platform::integerDivide(
-                 platform::toLong(platform::Screen::Width() - Width()), 2)),
-             static_cast<float>(platform::integerDivide(
-                 platform::toLong(platform::Screen::Height() - Height()), 2)));
-    }
+    // Nothing useful stored: centre the window for the size it has now, its design size, on
+    // the monitor a user expects it on (with one monitor, the whole screen).
+    if (Left() == 0 && Top() == 0) centreOnHomeMonitor();
     setWidth(toSingle(ReadSetting(kSettingsRoot, key, kMainWidth, kMainWidthDefault),
                       kMainWidthDefault));
     setHeight(toSingle(ReadSetting(kSettingsRoot, key, kMainHeight, kMainHeightDefault),
                        kMainHeightDefault));
+    // A place stored on a monitor that has been unplugged since would be out of reach.
+    if (!platform::OnSomeMonitor({Left(), Top(), Width(), Height()})) centreOnHomeMonitor();
     InstanceNumber = settings::toLong(
         ReadSetting(kSettingsRoot, instanceKey(), kFormCaption, kFormCaptionDefault),
         kFormCaptionDefault);
     setCaption(InstanceCaption(InstanceNumber));
+}
+
+void frmScreenCapture::centreOnHomeMonitor() {
+    const platform::TwipsArea home = platform::HomeMonitor();
+    Move(home.left + static_cast<float>(platform::integerDivide(
+                         platform::toLong(home.width - Width()), 2)),
+         home.top + static_cast<float>(platform::integerDivide(
+                        platform::toLong(home.height - Height()), 2)));
 }
 
 void frmScreenCapture::Toolbar1_ButtonClick(platform::ToolbarButton& button) {

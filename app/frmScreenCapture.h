@@ -97,6 +97,8 @@ private:
     void createMenus();
     void createViewer();
     void runToolbarCommand(const QString& key);
+    // Centres the window for its present size on the monitor it opens on.
+    void centreOnHomeMonitor();
     bool SnapWholeScreen();
 
     QWidget* m_client;

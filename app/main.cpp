@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <cstdio>
+#include <optional>
 
 #include "app/CommandLine.h"
 #include "app/frmScreenCapture.h"
@@ -19,8 +20,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     platform::chooseEventDispatcher();
+    // Until the window stands, a display lost meanwhile ends the program as one lost later
+    // would; Qt would abort.
+    std::optional<platform::DisplayLossGuard> startGuard(std::in_place, argc, argv);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morrowick"));
+    // Better than a window that never draws.
+    if (const auto problem = platform::undrawableDisplay()) {
+        std::fprintf(stderr, "%s\n", problem->toLocal8Bit().constData());
+        return 1;
+    }
     const std::unique_ptr<platform::ScreenGrabber> grabber = platform::makeScreenGrabber();
     app::frmScreenCapture window(*grabber);
     // Asked to end by kill or by the session: close as Exit would, modal dialogs included.
@@ -32,6 +41,7 @@ int main(int argc, char** argv) {
     });
     window.Load();
     window.Show();
+    startGuard.reset();
     const int exitCode = QApplication::exec();
     platform::Clipboard::keepAfterExit();
     return exitCode;

@@ -16,6 +16,8 @@
 // toolkit/    Windows         Form.h            forms: outer frame in twips, Move, Show, Hide, Unload
 //                             Activation.h      Activate: becoming active among the program's own windows
 //                             WindowPlacement.h whether windows can be placed (not on Wayland)
+//                             Monitors.h        the monitor a window opens on, and whether a place
+//                                               lies on any monitor
 //                             Control.h         a control's place and size in its container's unit
 //                             Label.h           labels: caption, AutoSize, font name, Click
 //             Pictures        PictureObject.h   shared pixels with an optional palette, handle 0 if empty
@@ -43,7 +45,7 @@
 //                             ScreenshotPortal.h     the portal request itself
 //                             DesktopBackground.h  a known picture on the root window, for tests
 // x11/        X11 implementations of the grab, the desktop background, the desktop windows
-//             the clipboard manager check and the window frame
+//             the clipboard manager check, the window frame and the RandR monitors
 // wayland/    WaylandDisplay.h  a round trip with the compositor
 #include "platform/core/App.h"
 #include "platform/core/DisplayCheck.h"
@@ -67,6 +69,7 @@
 #include "platform/toolkit/ImageList.h"
 #include "platform/toolkit/Label.h"
 #include "platform/toolkit/LineShape.h"
+#include "platform/toolkit/Monitors.h"
 #include "platform/toolkit/MessageBox.h"
 #include "platform/toolkit/PictureFiles.h"
 #include "platform/toolkit/PictureMimeData.h"

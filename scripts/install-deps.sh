@@ -6,12 +6,12 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev fonts-dejavu-core fonts-urw-base35
-  libxcb1-dev libxcb-shm0-dev libxcb-damage0-dev libxcb-res0-dev
+  libxcb1-dev libxcb-shm0-dev libxcb-damage0-dev libxcb-randr0-dev libxcb-res0-dev
   libgtest-dev libbenchmark-dev
   # The benchmarks judge Open by libjpeg's own decoding.
   libjpeg-dev
   xvfb
-  xdotool wmctrl x11-utils openbox xfwm4
+  xdotool wmctrl x11-utils x11-xserver-utils openbox xfwm4
   qt6-base-private-dev libwayland-dev
   sway swaybg grim xwayland pipewire xdg-desktop-portal xdg-desktop-portal-wlr qt6-wayland dbus
   util-linux passwd

@@ -1,6 +1,8 @@
 #include "platform/core/DisplayCheck.h"
 
 #include <QCoreApplication>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/grab/ScreenGrabber.h"
@@ -35,6 +37,20 @@ bool xServerAnswers(const QByteArray& displayName) {
 #endif
 }
 
+QtMessageHandler previousHandler = nullptr;
+bool guardedDisplayIsX = false;
+
+void endOnLostDisplay(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg && guardedDisplayIsX) {
+        if (const auto lost = lostDisplay()) {
+            std::fprintf(stderr, "%s\n", lost->toLocal8Bit().constData());
+            // Qt is half set up: no clean-up of it can run safely now.
+            std::_Exit(1);
+        }
+    }
+    if (previousHandler) previousHandler(type, context, text);
+}
+
 }  // namespace
 
 std::optional<QString> unreachableDisplay(int argc, char** argv) {
@@ -51,5 +67,33 @@ std::optional<QString> unreachableDisplay(int argc, char** argv) {
                            "session, or set DISPLAY to a running X server.")
         .arg(QString::fromLocal8Bit(displayName));
 }
+
+std::optional<QString> undrawableDisplay() {
+#ifdef MORROWICK_HAVE_XCB
+    if (const auto screen = x11::screenQtCannotPaint()) {
+        return QCoreApplication::translate(
+                   "platform", "Cannot draw windows on display %1: its screen is %2, which "
+                               "the toolkit cannot paint. Run the X server at a depth of 16 or "
+                               "24 bits, or capture with --full-screen FILE.")
+            .arg(QString::fromLocal8Bit(qgetenv("DISPLAY")), *screen);
+    }
+#endif
+    return std::nullopt;
+}
+
+std::optional<QString> lostDisplay() {
+    const QByteArray displayName = qgetenv("DISPLAY");
+    if (xServerAnswers(displayName)) return std::nullopt;
+    return QCoreApplication::translate("platform",
+                                       "The X server of display %1 went away; the program ends.")
+        .arg(QString::fromLocal8Bit(displayName));
+}
+
+DisplayLossGuard::DisplayLossGuard(int argc, char** argv) {
+    guardedDisplayIsX = runsOnX(argc, argv);
+    previousHandler = qInstallMessageHandler(endOnLostDisplay);
+}
+
+DisplayLossGuard::~DisplayLossGuard() { qInstallMessageHandler(previousHandler); }
 
 }  // namespace platform

@@ -10,12 +10,13 @@ namespace platform::x11 {
 
 namespace {
 
-// Scales the bits under mask to 0..255.
+// Scales the bits under mask to 0..255, to the nearest level: cutting the fraction would
+// show a 10-bit 1022 (254.75) as 254 where other programs show 255.
 int channel(quint32 pixel, quint32 mask) {
     if (mask == 0) return 0;
     const int shift = std::countr_zero(mask);
-    const quint32 maximum = mask >> shift;
-    return static_cast<int>(quint64((pixel & mask) >> shift) * 255 / maximum);
+    const quint64 maximum = mask >> shift;
+    return static_cast<int>((quint64((pixel & mask) >> shift) * 255 + maximum / 2) / maximum);
 }
 
 }  // namespace

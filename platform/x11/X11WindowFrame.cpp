@@ -58,7 +58,12 @@ X11WindowFrame* X11WindowFrame::instance() {
         } catch (const PlatformError&) {
             // Then a hide waits only until the server has handled it.
         }
-        return std::make_unique<X11WindowFrame>(std::move(qt), std::move(own));
+        try {
+            return std::make_unique<X11WindowFrame>(std::move(qt), std::move(own));
+        } catch (const PlatformError&) {
+            // The server went away under the program; Qt ends it in a moment.
+            return nullptr;
+        }
     }();
     return frame.get();
 }

@@ -20,7 +20,8 @@ class XcbConnection;
 // from Qt's.
 class X11WindowFrame {
 public:
-    // The one instance of this process; nullptr when Qt does not run on xcb.
+    // The one instance of this process; nullptr when Qt does not run on xcb or its server
+    // has gone.
     static X11WindowFrame* instance();
 
     std::optional<QMargins> extents(WId client, bool askEstimate);

@@ -86,6 +86,17 @@ private:
     std::vector<qint64> m_others;
 };
 
+// The environment of a copy run on another X display (none when the name is empty).
+inline QProcessEnvironment environmentOnDisplay(const QString& display) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("XDG_SESSION_TYPE"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    if (display.isEmpty()) environment.remove(QStringLiteral("DISPLAY"));
+    else environment.insert(QStringLiteral("DISPLAY"), display);
+    return environment;
+}
+
 inline bool processGone(qint64 pid) { return ::kill(pid_t(pid), 0) != 0; }
 
 }  // namespace testing_support

@@ -1,0 +1,71 @@
+#include "platform/toolkit/Monitors.h"
+
+#include <QGuiApplication>
+#include <QList>
+#include <QRect>
+#include <QScreen>
+
+#include "platform/core/PlatformError.h"
+#include "platform/core/Screen.h"
+
+#ifdef MORROWICK_HAVE_XCB
+#include "platform/x11/X11Monitors.h"
+#endif
+
+namespace platform {
+
+namespace {
+
+// Monitors in the pixels that forms are placed in, the home one first.
+QList<QRect> monitorsHomeFirst() {
+    QList<QRect> monitors;
+#ifdef MORROWICK_HAVE_XCB
+    if (const auto layout = x11::monitorLayout()) {
+        // RandR counts device pixels; forms are placed in Qt's, which scaling enlarges.
+        const qreal ratio = qGuiApp->devicePixelRatio();
+        for (const QRect& device : layout->monitors) {
+            monitors.append(QRect(qRound(device.x() / ratio), qRound(device.y() / ratio),
+                                  qRound(device.width() / ratio),
+                                  qRound(device.height() / ratio)));
+        }
+        int home = layout->primary;
+        for (int index = 0; home < 0 && index < layout->monitors.size(); ++index) {
+            if (layout->monitors[index].contains(layout->pointer)) home = index;
+        }
+        if (home > 0) monitors.move(home, 0);
+        return monitors;
+    }
+#endif
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary) throw PlatformError("No screen");
+    monitors.append(primary->geometry());
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen != primary) monitors.append(screen->geometry());
+    }
+    return monitors;
+}
+
+TwipsArea inTwips(const QRect& pixels) {
+    return {static_cast<float>(pixels.x()) * Screen::TwipsPerPixelX(),
+            static_cast<float>(pixels.y()) * Screen::TwipsPerPixelY(),
+            static_cast<float>(pixels.width()) * Screen::TwipsPerPixelX(),
+            static_cast<float>(pixels.height()) * Screen::TwipsPerPixelY()};
+}
+
+bool overlap(const TwipsArea& a, const TwipsArea& b) {
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
+}
+
+}  // namespace
+
+TwipsArea HomeMonitor() { return inTwips(monitorsHomeFirst().first()); }
+
+bool OnSomeMonitor(const TwipsArea& area) {
+    for (const QRect& monitor : monitorsHomeFirst()) {
+        if (overlap(area, inTwips(monitor))) return true;
+    }
+    return false;
+}
+
+}  // namespace platform
