@@ -33,7 +33,7 @@ constexpr float kLogoHeight = 1830;
 
 // The logo drawn over the dialog's face, so its rounded corners show that and not black.
 platform::PictureObject logoPicture(const QString& path, const QColor& face) {
-    const QSize size(platform::twipsToPixelsX(kLogoWidth), platform::twipsToPixelsY(kLogoHeight));
+    const QSize size(platform::twipsToWidgetX(kLogoWidth), platform::twipsToWidgetY(kLogoHeight));
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(face);
     QPainter painter(&picture);
@@ -94,7 +94,7 @@ frmAbout::frmAbout(QWidget* parent) : Form(parent) {
     registerPictures();
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(platform::twipsToPixelsX(7455), platform::twipsToPixelsY(4590));
+    setFixedSize(platform::twipsToWidgetX(7455), platform::twipsToWidgetY(4590));
     // Every control starts in the dialog's font: 8.25 points of a narrow sans-serif family,
     // whose widths the places of the labels were drawn for.
     QFont design = fontOf(*this, 8.25, false);

@@ -31,6 +31,9 @@ std::optional<float> imageOffset(const platform::ScrollBar16& bar, int imagePixe
     return std::nullopt;
 }
 
+// Picture2 measures whole pixels.
+int imagePixels(float size) { return static_cast<int>(size); }
+
 }  // namespace
 
 namespace {
@@ -126,9 +129,9 @@ bool ImageViewer::refreshBar(platform::ScrollBar16& bar, int imagePixels, float 
 
 void ImageViewer::RefreshScrollBars() {
     const auto& Picture2 = m_.Picture2;
-    const bool verticalChanged = refreshBar(m_.VScroll1, Picture2.height(), TwipsPerPixelY(),
+    const bool verticalChanged = refreshBar(m_.VScroll1, imagePixels(Picture2.Height()), TwipsPerPixelY(),
                                             m_.Picture1.Height(), m_vertical);
-    const bool horizontalChanged = refreshBar(m_.HScroll1, Picture2.width(), TwipsPerPixelX(),
+    const bool horizontalChanged = refreshBar(m_.HScroll1, imagePixels(Picture2.Width()), TwipsPerPixelX(),
                                               m_.Picture1.Width(), m_horizontal);
     restoreFocus();
     // The ranges stay those computed for the viewport before this layout.
@@ -152,13 +155,13 @@ void ImageViewer::restoreFocus() {
 }
 
 void ImageViewer::VScroll1_Change() {
-    if (const auto top = imageOffset(m_.VScroll1, m_.Picture2.height(), m_.Picture1.Height(),
+    if (const auto top = imageOffset(m_.VScroll1, imagePixels(m_.Picture2.Height()), m_.Picture1.Height(),
                                      TwipsPerPixelY(), m_vertical, 4))
         m_.Picture2.setTop(*top);
 }
 
 void ImageViewer::HScroll1_Change() {
-    if (const auto left = imageOffset(m_.HScroll1, m_.Picture2.width(), m_.Picture1.Width(),
+    if (const auto left = imageOffset(m_.HScroll1, imagePixels(m_.Picture2.Width()), m_.Picture1.Width(),
                                       TwipsPerPixelX(), m_horizontal, 5))
         m_.Picture2.setLeft(*left);
 }

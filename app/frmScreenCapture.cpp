@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QMenuBar>
 #include <QPalette>
+#include <QTimer>
 
 #include "about/frmAbout.h"
 #include "app/DesktopToggles.h"
@@ -22,8 +23,6 @@ namespace app {
 using platform::ButtonStyle;
 using platform::ContainerScale;
 using platform::eventHandler;
-using platform::Screen::TwipsPerPixelX;
-using platform::Screen::TwipsPerPixelY;
 
 namespace {
 
@@ -52,8 +51,8 @@ frmScreenCapture::frmScreenCapture(platform::ScreenGrabber& grabber, QWidget* pa
     setCentralWidget(m_client);
     createImageList();
     createMenus();
-    resize(platform::twipsToPixelsX(7920),
-           platform::twipsToPixelsY(5175) + menuBar()->sizeHint().height());
+    resize(platform::twipsToWidgetX(7920),
+           platform::twipsToWidgetY(5175) + menuBar()->sizeHint().height());
     createToolbar();
     createViewer();
     // The session ending quits the application without closing its windows.
@@ -192,6 +191,15 @@ void frmScreenCapture::resizeEvent(QResizeEvent* event) {
     m_viewer->Form_Resize();
 }
 
+void frmScreenCapture::paintEvent(QPaintEvent* event) {
+    Form::paintEvent(event);
+    if (m_firstPaintSeen) return;
+    m_firstPaintSeen = true;
+    // After the first paint has gone out, so the server draws the window before it
+    // starts on the first capture's memory.
+    QTimer::singleShot(0, this, [this] { m_grabber.ReadyFirstGrab(); });
+}
+
 void frmScreenCapture::Form_Activate() { m_viewer->Form_Activate(); }
 
 void frmScreenCapture::Load() {
@@ -267,20 +275,25 @@ void frmScreenCapture::mnuFullScreen_Click() {
 
 void frmScreenCapture::mnuRectangle_Click() {
     if (!SnapWholeScreen()) return;
+    ShowRectangleOverlay();
+}
+
+capture::frmCaptureRectangle& frmScreenCapture::ShowRectangleOverlay() {
     platform::DoEvents();
-    // The overlay shows the main window again and deletes itself when it unloads.
+    // The overlay shows the main window again when it unloads.
     auto* overlay = new capture::frmCaptureRectangle(*this, *Picture2);
     overlay->ShowPicture(Picture2->Picture());
+    return *overlay;
 }
 
 void frmScreenCapture::mnuCrop_Click() { m_cropTool->BeginCropSelection(); }
 
 void frmScreenCapture::GrabDesktopIntoPicture2() {
     const platform::WindowHandle desktop = m_grabber.GetDesktopWindow();
-    const std::int32_t width = platform::integerDivide(platform::toLong(platform::Screen::Width()),
-                                                       platform::toLong(TwipsPerPixelX()));
-    const std::int32_t height = platform::integerDivide(
-        platform::toLong(platform::Screen::Height()), platform::toLong(TwipsPerPixelY()));
+    // The screen's size in pixels, exact: its twips divided by a factor rounded to a
+    // whole number would miss or add pixels at most DPIs.
+    const std::int32_t width = platform::Screen::PixelWidth();
+    const std::int32_t height = platform::Screen::PixelHeight();
     // The old picture goes first: the grab can then reuse its memory instead of holding
     // two screens' worth while it runs. Either way Picture2 ends with the new picture.
     Picture2->setPicture({});

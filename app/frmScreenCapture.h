@@ -13,6 +13,10 @@
 
 class QAction;
 
+namespace capture {
+class frmCaptureRectangle;
+}
+
 namespace platform {
 class LineShape;
 class PictureSurface;
@@ -59,6 +63,9 @@ public:
     // The whole desktop, grabbed into Picture2: the part of a capture after the window
     // is out of the way.
     void GrabDesktopIntoPicture2();
+    // The part of the rectangle command after the grab: the overlay over the whole screen
+    // showing Picture2's picture. It deletes itself when it unloads.
+    capture::frmCaptureRectangle& ShowRectangleOverlay();
 
     ImageViewer& viewer() { return *m_viewer; }
     CropTool& cropTool() { return *m_cropTool; }
@@ -88,6 +95,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void Form_Activate() override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -109,6 +117,7 @@ private:
     capture::Capture m_capture;
     platform::ScreenGrabber& m_grabber;
     bool m_closeLogicRan = false;
+    bool m_firstPaintSeen = false;
 };
 
 }  // namespace app

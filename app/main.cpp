@@ -6,6 +6,7 @@
 #include "app/frmScreenCapture.h"
 #include "platform/core/DisplayCheck.h"
 #include "platform/core/EventPump.h"
+#include "platform/core/Screen.h"
 #include "platform/core/FailureKinds.h"
 #include "platform/core/TerminationRequest.h"
 #include "platform/grab/ScreenGrabber.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     platform::chooseEventDispatcher();
+    platform::Screen::chooseWholeScaleFactors();
     // Until the window stands, a display lost meanwhile ends the program as one lost later
     // would; Qt would abort.
     std::optional<platform::DisplayLossGuard> startGuard(std::in_place, argc, argv);

@@ -1,9 +1,10 @@
 // Turns one run's raw results into the table of medians and ratios. Run as
 // `ResultTable RAW_DIR SIZE...`; for each SIZE (e.g. 1920x1080) it reads
-// capture-SIZE.json, output-SIZE.json, first-SIZE-*.json, memory-SIZE-empty-*.json,
-// memory-SIZE-captures-*.json, the whole-process runs process-SIZE-*.json (hyperfine's
-// exports) and, where the Wayland desktop ran, portal-SIZE.json from RAW_DIR and prints a
-// Markdown table. A SIZE with a window manager's name (1920x1080-openbox) reads
+// capture-SIZE.json, output-SIZE.json, selection-SIZE.json, first-SIZE-*.json,
+// startup-SIZE-*.json, memory-SIZE-empty-*.json, memory-SIZE-captures-*.json,
+// memory-SIZE-overlay-*.json, memory-SIZE-cycles-*.json, the whole-process runs
+// process-SIZE-*.json (hyperfine's exports) and, where the Wayland desktop ran,
+// portal-SIZE.json from RAW_DIR and prints a Markdown table. A SIZE with a window manager's name (1920x1080-openbox) reads
 // capture-SIZE.json alone.
 #include <QCoreApplication>
 #include <QDir>
@@ -134,13 +135,13 @@ QList<Row> portalRowsFor(const QDir& raw, const QString& size) {
                    QStringLiteral("none"), {}};
     };
     return {
-        row(QStringLiteral("5 Wayland: portal capture into a picture vs grim writing a PNG"),
+        row(QStringLiteral("11 Wayland: portal capture into a picture vs grim writing a PNG"),
             at("portal/ours")),
-        row(QStringLiteral("5 (diagnosis) the portal request alone, no compositor wait, vs grim"),
+        row(QStringLiteral("11 (diagnosis) the portal request alone, no compositor wait, vs grim"),
             at("portal/request")),
-        row(QStringLiteral("5 (diagnosis) our decode of the portal's PNG vs grim"),
+        row(QStringLiteral("11 (diagnosis) our decode of the portal's PNG vs grim"),
             at("portal/decode")),
-        row(QStringLiteral("5 (diagnosis) grim writing PPM, no PNG encode, vs grim PNG"),
+        row(QStringLiteral("11 (diagnosis) grim writing PPM, no PNG encode, vs grim PNG"),
             at("portal/grim_ppm")),
     };
 }
@@ -161,7 +162,7 @@ QList<Row> outputRowsFor(const QDir& raw, const QString& size) {
                    QStringLiteral("none"), {}};
     };
     QList<Row> rows;
-    for (const QString place : {QStringLiteral("tmpfs"), QStringLiteral("disk")}) {
+    for (const QString& place : {QStringLiteral("tmpfs"), QStringLiteral("disk")}) {
         const QString name = QStringLiteral("save_%1/").arg(place);
         const auto ours = at(name + QStringLiteral("ours"));
         const auto qt = at(name + QStringLiteral("qt"));
@@ -181,6 +182,83 @@ QList<Row> outputRowsFor(const QDir& raw, const QString& size) {
     rows.append(row(QStringLiteral("9 Copy until xclip -o holds the PNG vs xclip -i serving it"),
                     at(QStringLiteral("copy/ours")), at(QStringLiteral("copy/xclip")), 1.3));
     return rows;
+}
+
+// The selection: the crop's release and the rectangle overlay, timed and held.
+QList<Row> selectionRowsFor(const QDir& raw, const QString& size) {
+    Samples timings;
+    collectTimings(raw.filePath(QStringLiteral("selection-%1.json").arg(size)), timings);
+    const auto at = [&timings](const char* name) {
+        return median(timings.value(QString::fromLatin1(name)));
+    };
+    QList<Row> rows;
+    const auto crop = at("crop/ours"), rowCopy = at("crop/memcpy");
+    rows.append({QStringLiteral("5 Crop release, a quarter of the picture, vs one memcpy per row"), size,
+                 crop, rowCopy, QStringLiteral("ms"), divided(crop, rowCopy), QStringLiteral("≤ 1.5"),
+                 [](double r) { return r <= 1.5; }});
+    const auto overlay = at("overlay/ours"), paint = at("overlay/view_paint");
+    rows.append({QStringLiteral("6 Overlay, grab done to on the screen, vs the full capture's paint"),
+                 size, overlay, paint, QStringLiteral("ms"), divided(overlay, paint),
+                 QStringLiteral("≤ 1.5"), [](double r) { return r <= 1.5; }});
+
+    QList<QJsonObject> overlays;
+    for (const QString& path : filesMatching(raw, QStringLiteral("memory-%1-overlay-*.json").arg(size)))
+        overlays.append(readJson(path));
+    const auto megabytes = [](const char* key) {
+        return [key](const QJsonObject& run) {
+            return run.value(QString::fromLatin1(key)).toDouble() / 1e6;
+        };
+    };
+    const auto difference = [](const char* later, const char* earlier) {
+        return [later, earlier](const QJsonObject& run) {
+            return (run.value(QString::fromLatin1(later)).toDouble() -
+                    run.value(QString::fromLatin1(earlier)).toDouble()) /
+                   1e6;
+        };
+    };
+    const auto heldOverlay = medianOf(overlays, difference("heldWithOverlay", "heldEmpty"));
+    const auto screen = medianOf(overlays, megabytes("pictureBytes"));
+    rows.append({QStringLiteral("6 Held with the overlay up minus empty view, per screen"), size,
+                 heldOverlay, screen, QStringLiteral("MB"), divided(heldOverlay, screen),
+                 QStringLiteral("≤ 1.1"), [](double r) { return r <= 1.1; }});
+
+    QList<QJsonObject> cycles;
+    for (const QString& path : filesMatching(raw, QStringLiteral("memory-%1-cycles-*.json").arg(size)))
+        cycles.append(readJson(path));
+    const auto picture = medianOf(cycles, megabytes("pictureBytes"));
+    const auto count = medianOf(cycles, [](const QJsonObject& run) {
+        return run.value(QStringLiteral("cycles")).toDouble();
+    });
+    const QString span = QStringLiteral("cycle 5 to %1").arg(count ? int(*count) : 0);
+    const auto held = medianOf(cycles, difference("heldAfterLast", "heldAfterWarmUp"));
+    rows.append({QStringLiteral("10 Growth over capture, rectangle, crop, copy, save, %1, per picture").arg(span),
+                 size, held, picture, QStringLiteral("MB"), divided(held, picture), QStringLiteral("≤ 0.05"),
+                 [](double r) { return r <= 0.05; }});
+    const auto resident = medianOf(cycles, difference("residentOwnAfterLast", "residentOwnAfterWarmUp"));
+    rows.append({QStringLiteral("10 (part) resident set without segments, %1, per picture").arg(span), size,
+                 resident, picture, QStringLiteral("MB"), divided(resident, picture), QStringLiteral("none"), {}});
+    const auto segments =
+        medianOf(cycles, difference("sharedSegmentsAfterLast", "sharedSegmentsAfterWarmUp"));
+    rows.append({QStringLiteral("10 (part) shared segments, %1, per picture").arg(span), size, segments,
+                 picture, QStringLiteral("MB"), divided(segments, picture), QStringLiteral("none"), {}});
+    return rows;
+}
+
+// Start-up until the window is drawn, with the first capture's memory readied and without.
+Row startUpRow(const QDir& raw, const QString& size) {
+    QMap<QString, QList<double>> byBackend;
+    for (const QString& path : filesMatching(raw, QStringLiteral("startup-%1-*.json").arg(size))) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QJsonObject run = QJsonDocument::fromJson(file.readAll()).object();
+        byBackend[run.value(QStringLiteral("backend")).toString()].append(
+            run.value(QStringLiteral("milliseconds")).toDouble());
+    }
+    const auto readied = median(byBackend.value(QStringLiteral("shm")));
+    const auto plain = median(byBackend.value(QStringLiteral("get-image")));
+    return {QStringLiteral("2 Start-up until the window is drawn, first capture readied vs not"), size,
+            readied, plain, QStringLiteral("ms"), divided(readied, plain), QStringLiteral("≤ 1.05"),
+            [](double r) { return r <= 1.05; }};
 }
 
 QList<Row> rowsFor(const QDir& raw, const QString& size) {
@@ -220,6 +298,8 @@ QList<Row> rowsFor(const QDir& raw, const QString& size) {
     rows.append({QStringLiteral("2 Full capture, first of a run, vs steady state"), size, firstOurs,
                  steady, QStringLiteral("ms"), divided(firstOurs, steady), QStringLiteral("≤ 2.0"),
                  [](double r) { return r <= 2.0; }});
+    if (!filesMatching(raw, QStringLiteral("startup-%1-*.json").arg(size)).isEmpty())
+        rows.append(startUpRow(raw, size));
     rows.append(hideRow(timings, size));
     const auto pump = at(timings, "pump/ours");
     const auto poll = at(timings, "pump/poll");
@@ -258,6 +338,8 @@ QList<Row> rowsFor(const QDir& raw, const QString& size) {
                      .arg(count ? int(*count) : 0),
                  size, growth, picture, QStringLiteral("MB"), divided(growth, picture),
                  QStringLiteral("≤ 0.05"), [](double r) { return r <= 0.05; }});
+    if (QFile::exists(raw.filePath(QStringLiteral("selection-%1.json").arg(size))))
+        rows.append(selectionRowsFor(raw, size));
     if (QFile::exists(raw.filePath(QStringLiteral("output-%1.json").arg(size))))
         rows.append(outputRowsFor(raw, size));
     if (QFile::exists(raw.filePath(QStringLiteral("portal-%1.json").arg(size))))
@@ -308,41 +390,41 @@ QList<Row> wholeProcessRows(const QDir& raw, const QString& size) {
     QList<Row> rows;
     const Fastest fastest = fastestOf(processes, peers);
     const auto bmp = at("ours-bmp");
-    rows.append({QStringLiteral("5 Whole process, BMP file, vs the fastest peer (%1) (times faster)")
+    rows.append({QStringLiteral("12 Whole process, BMP file, vs the fastest peer (%1) (times faster)")
                      .arg(fastest.name),
                  size, bmp, fastest.median, ms, divided(fastest.median, bmp), QStringLiteral("≥ 2"),
                  [](double r) { return r >= 2; }});
     const Fastest fastestPng = fastestOf(processes, pngPeers);
     const auto png = at("ours-png");
-    rows.append({QStringLiteral("5 Whole process, PNG file, vs the fastest PNG peer (%1)")
+    rows.append({QStringLiteral("12 Whole process, PNG file, vs the fastest PNG peer (%1)")
                      .arg(fastestPng.name),
                  size, png, fastestPng.median, ms, divided(png, fastestPng.median),
                  QStringLiteral("≤ 1.0"), [](double r) { return r <= 1.0; }});
     for (const QString& peer : peers) {
         const auto ours = peer.endsWith(QLatin1String("png")) ? png : bmp;
         const auto theirs = median(processes.value(peer));
-        rows.append({QStringLiteral("5 (peer) ours (%1) vs %2")
+        rows.append({QStringLiteral("12 (peer) ours (%1) vs %2")
                          .arg(peer.endsWith(QLatin1String("png")) ? "PNG" : "BMP", peer),
                      size, ours, theirs, ms, divided(ours, theirs), QStringLiteral("none"), {}});
     }
     // CPU time does not count waiting for a busy machine's processors.
     const Fastest fastestCpu = fastestOf(cpu, peers);
     const auto bmpCpu = median(cpu.value(QStringLiteral("ours-bmp")));
-    rows.append({QStringLiteral("5 (CPU time) BMP file vs the fastest peer (%1) (times less)")
+    rows.append({QStringLiteral("12 (CPU time) BMP file vs the fastest peer (%1) (times less)")
                      .arg(fastestCpu.name),
                  size, bmpCpu, fastestCpu.median, ms, divided(fastestCpu.median, bmpCpu),
                  QStringLiteral("none"), {}});
     const Fastest fastestPngCpu = fastestOf(cpu, pngPeers);
     const auto pngCpu = median(cpu.value(QStringLiteral("ours-png")));
-    rows.append({QStringLiteral("5 (CPU time) PNG file vs the fastest PNG peer (%1)")
+    rows.append({QStringLiteral("12 (CPU time) PNG file vs the fastest PNG peer (%1)")
                      .arg(fastestPngCpu.name),
                  size, pngCpu, fastestPngCpu.median, ms, divided(pngCpu, fastestPngCpu.median),
                  QStringLiteral("none"), {}});
     const auto startUp = at("ours-startup");
-    rows.append({QStringLiteral("5 (diagnosis) start-up alone (--version) vs the PNG file run"),
+    rows.append({QStringLiteral("12 (diagnosis) start-up alone (--version) vs the PNG file run"),
                  size, startUp, png, ms, divided(startUp, png), QStringLiteral("none"), {}});
     const auto pipe = at("ours-stdout-png");
-    rows.append({QStringLiteral("5 (diagnosis) PNG into a pipe vs the PNG file run"), size, pipe,
+    rows.append({QStringLiteral("12 (diagnosis) PNG into a pipe vs the PNG file run"), size, pipe,
                  png, ms, divided(pipe, png), QStringLiteral("none"), {}});
     return rows;
 }

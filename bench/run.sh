@@ -9,7 +9,10 @@ repetitions=${BENCH_REPETITIONS:-25}
 first_runs=${BENCH_FIRST_RUNS:-7}
 memory_runs=${BENCH_MEMORY_RUNS:-3}
 memory_captures=50
+memory_cycles=50
+startup_runs=${BENCH_STARTUP_RUNS:-15}
 output_repetitions=${BENCH_OUTPUT_REPETITIONS:-9}
+selection_repetitions=${BENCH_SELECTION_REPETITIONS:-15}
 portal_repetitions=${BENCH_PORTAL_REPETITIONS:-9}
 sizes=(1920x1080 3840x2160)
 
@@ -18,7 +21,7 @@ build=build-bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORROWICK_BENCH=ON \
   -DMORROWICK_TESTS=OFF >/dev/null
 cmake --build "$build" --target CaptureBench FirstCaptureBench MemoryProbe DesktopPattern ResultTable \
-  PortalBench OutputBench Morrowick
+  PortalBench OutputBench SelectionBench StartUpProbe Morrowick
 bin=$build/bench
 
 results=bench/results
@@ -64,6 +67,15 @@ for size in "${sizes[@]}"; do
   "$bin/OutputBench" --benchmark_repetitions="$output_repetitions" \
     --benchmark_enable_random_interleaving=true --benchmark_min_time=0.05 \
     --benchmark_out="$raw/output-$size.json" --benchmark_out_format=json /dev/shm "$build" >&2
+  # The crop's release and the rectangle overlay.
+  "$bin/SelectionBench" --benchmark_repetitions="$selection_repetitions" \
+    --benchmark_enable_random_interleaving=true --benchmark_min_time=0.05 \
+    --benchmark_out="$raw/selection-$size.json" --benchmark_out_format=json >&2
+  # Start-up with the first capture's memory readied and without, alternating.
+  for run in $(seq "$startup_runs"); do
+    "$bin/StartUpProbe" shm >"$raw/startup-$size-shm-$run.json"
+    "$bin/StartUpProbe" get-image >"$raw/startup-$size-get-image-$run.json"
+  done
   for run in $(seq "$first_runs"); do
     "$bin/FirstCaptureBench" --benchmark_out="$raw/first-$size-$run.json" \
       --benchmark_out_format=json >/dev/null
@@ -72,6 +84,8 @@ for size in "${sizes[@]}"; do
   for run in $(seq "$memory_runs"); do
     "$bin/MemoryProbe" 0 >"$raw/memory-$size-empty-$run.json"
     "$bin/MemoryProbe" "$memory_captures" >"$raw/memory-$size-captures-$run.json"
+    "$bin/MemoryProbe" overlay >"$raw/memory-$size-overlay-$run.json"
+    "$bin/MemoryProbe" cycles "$memory_cycles" >"$raw/memory-$size-cycles-$run.json"
   done
   bench/WholeProcess.sh "$build/app/Morrowick" "$raw" "$size"
 done

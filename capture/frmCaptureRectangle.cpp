@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPalette>
+#include <QScreen>
 
 #include "platform/core/EventPump.h"
 #include "platform/core/FailureKinds.h"
 #include "platform/core/Screen.h"
 #include "platform/toolkit/LineShape.h"
 #include "platform/toolkit/PictureSurface.h"
+#include "platform/toolkit/WindowPlacement.h"
 
 namespace capture {
 
@@ -86,8 +88,19 @@ void frmCaptureRectangle::ShowPicture(const platform::PictureObject& picture) {
     platform::DoEvents();
     // Shares the pixels of the picture handed in: the screen is not copied to be shown.
     Picture1->setPicture(picture);
+    if (!platform::windowsCanBePlaced()) coverOutput();
     Show();
     band.Dragging = false;
+}
+
+void frmCaptureRectangle::coverOutput() {
+    // The picture's top-left pixel is the desktop's top-left corner.
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    QScreen* output = QGuiApplication::screenAt(desktop.topLeft());
+    if (!output) output = QGuiApplication::primaryScreen();
+    Picture1->move(Picture1->pos() - (output->geometry().topLeft() - desktop.topLeft()));
+    setScreen(output);
+    setWindowState(Qt::WindowFullScreen);
 }
 
 void frmCaptureRectangle::handOverSelection() {

@@ -17,7 +17,7 @@ namespace capture {
 // window, that shows the whole-screen picture at its true place (image pixel (x, y) on
 // screen pixel (x, y)) and lets the user drag a rectangle on it. The first release of
 // any button hands the region to the main window's image surface and unloads the form,
-// which deletes it.
+// which deletes it. On Wayland it is a full-screen window on one output.
 class frmCaptureRectangle : public platform::Form<QWidget> {
     Q_OBJECT
 public:
@@ -38,6 +38,9 @@ protected:
 
 private:
     void Form_Load();
+    // Wayland, where no window can be placed or span outputs: full screen on the output
+    // at the desktop's top-left corner.
+    void coverOutput();
     void handOverSelection();
 
     platform::Form<QMainWindow>& m_mainWindow;

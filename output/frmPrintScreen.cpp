@@ -16,8 +16,8 @@ frmPrintScreen::frmPrintScreen() {
     QPalette page = palette();
     page.setColor(QPalette::Window, Qt::white);
     setPalette(page);
-    setGeometry(platform::twipsToPixelsX(11175), platform::twipsToPixelsY(2085),
-                platform::twipsToPixelsX(4680), platform::twipsToPixelsY(3195));
+    setGeometry(platform::twipsToWidgetX(11175), platform::twipsToWidgetY(2085),
+                platform::twipsToWidgetX(4680), platform::twipsToWidgetY(3195));
 }
 
 void frmPrintScreen::PrintBitmap(const platform::PictureObject& picture) {

@@ -6,8 +6,8 @@
 //
 // core/       Failures        PlatformError.h   the one exception type of every failing operation
 //                             FailureKinds.h    skip a failing step / end silently / end in a message
-//             Units           Screen.h          twips per pixel, the whole screen in twips
-//                             Twips.h           twips <-> pixels; Rounding.h: half-to-even integers
+//             Units           Screen.h          twips per (device) pixel, the whole screen in twips and pixels
+//                             Twips.h           twips <-> pixels <-> Qt's widget units; Rounding.h: half-to-even
 //             Display         DisplayCheck.h    whether the display answers, before Qt starts
 //             Application     App.h             title, running file, version record
 //             Event pump      EventPump.h       DoEvents: one pass over every pending event
@@ -45,7 +45,8 @@
 //                             ScreenshotPortal.h     the portal request itself
 //                             DesktopBackground.h  a known picture on the root window, for tests
 // x11/        X11 implementations of the grab, the desktop background, the desktop windows
-//             the clipboard manager check, the window frame and the RandR monitors
+//             the clipboard manager check, the window frame, the RandR monitors and the
+//             root window's size
 // wayland/    WaylandDisplay.h  a round trip with the compositor
 #include "platform/core/App.h"
 #include "platform/core/DisplayCheck.h"

@@ -34,9 +34,10 @@ for passed in LSAN_OPTIONS UBSAN_OPTIONS ASAN_OPTIONS MORROWICK_GRAB; do
 done
 
 # xdg-desktop-portal-wlr writes every screenshot to one fixed file in /tmp: one client
-# at a time on this machine.
+# at a time on this machine. The lock is not handed down (-o): a server the client leaves
+# behind, such as wl-copy holding its clipboard, must not hold it.
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
   as_user=(setpriv --reuid="$(cat "$state/uid")" --regid="$(cat "$state/gid")" --clear-groups)
 fi
-exec flock /tmp/morrowick-portal-screenshot.lock "${as_user[@]}" env -i "${environment[@]}" "$@"
+exec flock -o /tmp/morrowick-portal-screenshot.lock "${as_user[@]}" env -i "${environment[@]}" "$@"

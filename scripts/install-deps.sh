@@ -14,6 +14,8 @@ packages=(
   xdotool wmctrl x11-utils x11-xserver-utils openbox xfwm4
   qt6-base-private-dev libwayland-dev
   sway swaybg grim xwayland pipewire xdg-desktop-portal xdg-desktop-portal-wlr qt6-wayland dbus
+  # The clipboard outlives the program on Wayland through wl-copy.
+  wl-clipboard
   util-linux passwd
   clang libclang-rt-14-dev
   # The tests of the clipboard, picture files and printing talk to real programs.

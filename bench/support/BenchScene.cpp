@@ -1,14 +1,20 @@
 #include "BenchScene.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 #include <stdexcept>
 
 #include "platform/toolkit/PictureSurface.h"
 
 namespace bench {
+
+namespace {
+constexpr int kUserDelay = 1000;  // milliseconds
+}  // namespace
 
 BenchScene::BenchScene() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -18,6 +24,9 @@ BenchScene::BenchScene() {
     m_window = std::make_unique<app::frmScreenCapture>(*m_grabber);
     showWindow();
     m_capture = std::make_unique<capture::Capture>(*m_grabber);
+    // A user acts a good while after the window appears; by then the memory the first
+    // capture uses, readied once the window is drawn, is there.
+    QTest::qWait(kUserDelay);
 }
 
 void BenchScene::showWindow() {
@@ -47,5 +56,24 @@ void BenchScene::captureIntoView() {
 }
 
 void BenchScene::paint() { QCoreApplication::processEvents(); }
+
+void BenchScene::waitUntilOnScreen(QWidget& window) {
+    // Not QTest's wait, which sleeps in steps of 10 ms.
+    const QDeadlineTimer deadline(30000);
+    for (;;) {
+        if (const QWindow* handle = window.windowHandle(); handle && handle->isExposed()) break;
+        if (deadline.hasExpired()) throw std::runtime_error("the window did not appear");
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    paint();
+    syncWithServer();
+}
+
+void BenchScene::drag(QWidget* widget, QPoint from, QPoint to) {
+    QTest::mousePress(widget, Qt::LeftButton, {}, from);
+    QTest::mouseMove(widget, (from + to) / 2);
+    QTest::mouseMove(widget, to);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
+}
 
 }  // namespace bench

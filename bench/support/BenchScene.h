@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QSize>
 #include <memory>
 
@@ -14,6 +15,7 @@ namespace bench {
 // Needs a QApplication.
 class BenchScene {
 public:
+    // Shows the window and lets a second pass, as a user would before a first command.
     // Throws std::runtime_error when the window cannot be shown.
     BenchScene();
     ~BenchScene();
@@ -33,6 +35,10 @@ public:
     void showWindow();
     // Returns once the X server has handled every request sent so far.
     void syncWithServer() { m_grabber->Sync(); }
+    // Returns once the window is exposed, painted, and the X server has drawn it.
+    void waitUntilOnScreen(QWidget& window);
+    // A drag with the left button, as pointer events sent to the widget.
+    static void drag(QWidget* widget, QPoint from, QPoint to);
 
 private:
     QSize m_screenSize;

@@ -2,22 +2,53 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <cmath>
 
 #include "platform/core/PlatformError.h"
+#ifdef MORROWICK_HAVE_XCB
+#include "platform/x11/X11RootWindow.h"
+#endif
 
 namespace platform::Screen {
 
 namespace {
+
 QScreen& primary() {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) throw PlatformError("No screen");
     return *screen;
 }
+
+QSize pixelSize() {
+#ifdef MORROWICK_HAVE_XCB
+    // The root window is exact where Qt's scaled geometry rounds.
+    if (const auto root = x11::rootWindowSizeOnQtDisplay()) return *root;
+#endif
+    const QSize widgetUnits = primary().virtualSize();
+    const double ratio = PixelsPerWidgetUnit();
+    return {static_cast<int>(std::lround(widgetUnits.width() * ratio)),
+            static_cast<int>(std::lround(widgetUnits.height() * ratio))};
+}
+
 }  // namespace
 
-float TwipsPerPixelX() { return static_cast<float>(1440.0 / primary().logicalDotsPerInchX()); }
-float TwipsPerPixelY() { return static_cast<float>(1440.0 / primary().logicalDotsPerInchY()); }
-float Width() { return static_cast<float>(primary().virtualSize().width()) * TwipsPerPixelX(); }
-float Height() { return static_cast<float>(primary().virtualSize().height()) * TwipsPerPixelY(); }
+void chooseWholeScaleFactors() {
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
+}
+
+double PixelsPerWidgetUnit() { return primary().devicePixelRatio(); }
+
+// Qt's logical DPI counts its widget units; the screen has ratio times as many pixels.
+float TwipsPerPixelX() {
+    return static_cast<float>(1440.0 / (primary().logicalDotsPerInchX() * PixelsPerWidgetUnit()));
+}
+float TwipsPerPixelY() {
+    return static_cast<float>(1440.0 / (primary().logicalDotsPerInchY() * PixelsPerWidgetUnit()));
+}
+int PixelWidth() { return pixelSize().width(); }
+int PixelHeight() { return pixelSize().height(); }
+float Width() { return static_cast<float>(PixelWidth()) * TwipsPerPixelX(); }
+float Height() { return static_cast<float>(PixelHeight()) * TwipsPerPixelY(); }
 
 }  // namespace platform::Screen

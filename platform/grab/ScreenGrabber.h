@@ -42,6 +42,11 @@ public:
     virtual QSize DesktopSize();
     // Returns once every request sent so far (a hide, a move) has reached the server.
     virtual void Sync() = 0;
+    // Readies the memory of the first whole-screen grab in the background, so that grab
+    // does not wait for it. Meant for once the program's window is on the screen: the
+    // display server does part of the work, ahead of drawing anything asked after it.
+    // Nothing to do for most grabbers.
+    virtual void ReadyFirstGrab() {}
 };
 
 // A grabber of a screen without a palette whose desktop is window 0.

@@ -49,6 +49,32 @@ bool clipboardManagerRuns() {
 #endif
 }
 
+// On Wayland only a client with the keyboard focus may take the clipboard, which a
+// serving process of ours never has; wl-copy (wl-clipboard) takes it through the
+// compositor's data-control protocol, or through a brief window of its own where there is
+// none. It forks a server once the clipboard is its, and the process we start then ends.
+std::optional<qint64> handToWlCopy(const PictureMimeData& data) {
+    const QByteArray png = data.data(QStringLiteral("image/png"));
+    if (png.isEmpty()) return std::nullopt;
+    QProcess copier;
+    copier.setProgram(QStringLiteral("wl-copy"));
+    copier.setArguments({QStringLiteral("--type"), QStringLiteral("image/png")});
+    copier.setStandardOutputFile(QProcess::nullDevice());
+    copier.setStandardErrorFile(QProcess::nullDevice());
+    copier.start();
+    if (!copier.waitForStarted()) return std::nullopt;
+    const qint64 pid = copier.processId();
+    copier.write(png);
+    copier.closeWriteChannel();
+    if (!copier.waitForFinished(kHandOverMilliseconds)) {
+        copier.kill();
+        copier.waitForFinished();
+        return std::nullopt;
+    }
+    if (copier.exitStatus() != QProcess::NormalExit || copier.exitCode() != 0) return std::nullopt;
+    return pid;
+}
+
 }  // namespace
 
 void Clear() { clipboard().clear(QClipboard::Clipboard); }
@@ -59,12 +85,19 @@ void SetData(const PictureObject& picture) {
 }
 
 std::optional<qint64> keepAfterExit() {
-    // Only X11 ties the clipboard to its owner's life in a way we can hand over: elsewhere
-    // (Wayland) a process without a focused window cannot take the clipboard at all.
-    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return std::nullopt;
+    if (!qGuiApp) return std::nullopt;
+    const QString platformName = QGuiApplication::platformName();
+    const bool wayland = platformName == QLatin1String("wayland");
+    if (!wayland && platformName != QLatin1String("xcb")) return std::nullopt;
     QClipboard& board = clipboard();
     const auto* data = qobject_cast<const PictureMimeData*>(board.mimeData(QClipboard::Clipboard));
     if (!data || !board.ownsClipboard()) return std::nullopt;
+    // Under XWayland too: there the X11 hand-over left nothing to paste once the program
+    // had gone (sway), while wl-copy serves X11 and Wayland programs alike.
+    if (wayland || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        if (const auto copier = handToWlCopy(*data)) return copier;
+        if (wayland) return std::nullopt;
+    }
     // Qt itself asks a running manager to save every type when its connection closes.
     if (clipboardManagerRuns()) return std::nullopt;
 

@@ -14,10 +14,11 @@ void Clear();
 void SetData(const PictureObject& picture);
 
 // Call once the program's last window has gone, while the application object still
-// exists. On X11 a clipboard dies with the program that owns it, so when this program
-// still owns it the picture is handed on: to the clipboard manager where one runs,
+// exists. A clipboard dies with the program that owns it, so when this program still
+// owns it the picture is handed on. On X11: to the clipboard manager where one runs,
 // otherwise to a small process of this same executable that serves it until another
-// program takes the clipboard. Returns that process's id when one was started.
+// program takes the clipboard. On Wayland, also under XWayland: to wl-copy, as PNG.
+// Returns the id of the process started to take it over, once it has.
 std::optional<qint64> keepAfterExit();
 
 // The serving process: main() hands its arguments here first; when they ask for the

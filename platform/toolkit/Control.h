@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 
 #include "platform/core/PlatformError.h"
 #include "platform/core/Twips.h"
@@ -19,15 +20,43 @@ public:
     void setContainerScale(ContainerScale scale) { m_scale = scale; }
     ContainerScale containerScale() const { return m_scale; }
 
-    float Left() const { return toUnitsX(this->x()); }
-    float Top() const { return toUnitsY(this->y()); }
-    float Width() const { return toUnitsX(this->width()); }
-    float Height() const { return toUnitsY(this->height()); }
-    void setLeft(float v) { this->move(toPixelsX(v), this->y()); }
-    void setTop(float v) { this->move(this->x(), toPixelsY(v)); }
-    void setWidth(float v) { this->resize(checkedSize(toPixelsX(v)), this->height()); }
-    void setHeight(float v) { this->resize(this->width(), checkedSize(toPixelsY(v))); }
+    float Left() const { return toUnitsX(pixelGeometry().x()); }
+    float Top() const { return toUnitsY(pixelGeometry().y()); }
+    float Width() const { return toUnitsX(pixelGeometry().width()); }
+    float Height() const { return toUnitsY(pixelGeometry().height()); }
+    void setLeft(float v) {
+        QRect pixels = pixelGeometry();
+        pixels.moveLeft(toPixelsX(v));
+        setPixelGeometry(pixels);
+    }
+    void setTop(float v) {
+        QRect pixels = pixelGeometry();
+        pixels.moveTop(toPixelsY(v));
+        setPixelGeometry(pixels);
+    }
+    void setWidth(float v) {
+        QRect pixels = pixelGeometry();
+        pixels.setWidth(checkedSize(toPixelsX(v)));
+        setPixelGeometry(pixels);
+    }
+    void setHeight(float v) {
+        QRect pixels = pixelGeometry();
+        pixels.setHeight(checkedSize(toPixelsY(v)));
+        setPixelGeometry(pixels);
+    }
     bool Visible() const { return !this->isHidden(); }
+
+    // The control's place in its container in pixels: exactly as last set, though Qt may
+    // hold it in coarser widget units when it scales; what Qt itself changed since counts.
+    QRect pixelGeometry() const {
+        if (m_pixels && this->geometry() == m_placed) return *m_pixels;
+        return widgetToPixels(this->geometry());
+    }
+    void setPixelGeometry(const QRect& pixels) {
+        m_placed = pixelsToWidget(pixels);
+        m_pixels = pixels;
+        this->setGeometry(m_placed);
+    }
 
 private:
     static int checkedSize(int pixels) {
@@ -50,12 +79,14 @@ private:
     }
 
     ContainerScale m_scale = ContainerScale::Twips;
+    std::optional<QRect> m_pixels;
+    QRect m_placed;
 };
 
 // Places a plain widget on a form in twips.
 inline void placeInTwips(QWidget& widget, float left, float top, float width, float height) {
-    widget.setGeometry(twipsToPixelsX(left), twipsToPixelsY(top), twipsToPixelsX(width),
-                       twipsToPixelsY(height));
+    widget.setGeometry(twipsToWidgetX(left), twipsToWidgetY(top), twipsToWidgetX(width),
+                       twipsToWidgetY(height));
 }
 
 }  // namespace platform

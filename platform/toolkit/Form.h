@@ -31,29 +31,29 @@ class Form : public Window {
 public:
     using Window::Window;
 
-    float Left() const { return pixelsToTwipsX(position().x()); }
-    float Top() const { return pixelsToTwipsY(position().y()); }
-    float Width() const { return pixelsToTwipsX(outerGeometry().width()); }
-    float Height() const { return pixelsToTwipsY(outerGeometry().height()); }
+    float Left() const { return widgetToTwipsX(position().x()); }
+    float Top() const { return widgetToTwipsY(position().y()); }
+    float Width() const { return widgetToTwipsX(outerGeometry().width()); }
+    float Height() const { return widgetToTwipsY(outerGeometry().height()); }
 
     void setLeft(float twips) { Move(twips, Top()); }
     void setTop(float twips) { Move(Left(), twips); }
     void setWidth(float twips) {
         requireNormalState();
         QRect outer = outerGeometry();
-        outer.setWidth(std::max(0, twipsToPixelsX(twips)));
+        outer.setWidth(std::max(0, twipsToWidgetX(twips)));
         placeFrame(outer);
     }
     void setHeight(float twips) {
         requireNormalState();
         QRect outer = outerGeometry();
-        outer.setHeight(std::max(0, twipsToPixelsY(twips)));
+        outer.setHeight(std::max(0, twipsToWidgetY(twips)));
         placeFrame(outer);
     }
 
     void Move(float left, float top) {
         requireNormalState();
-        const QPoint target(twipsToPixelsX(left), twipsToPixelsY(top));
+        const QPoint target(twipsToWidgetX(left), twipsToWidgetY(top));
         if (!windowsCanBePlaced()) {
             m_unplacedPosition = target;
             return;
@@ -66,7 +66,7 @@ public:
     // The smallest outer size a user may drag the window to; the program's own sizes
     // are not limited by it.
     void setMinimumOuterSize(float width, float height) {
-        m_minimumOuter = QSize(twipsToPixelsX(width), twipsToPixelsY(height));
+        m_minimumOuter = QSize(twipsToWidgetX(width), twipsToWidgetY(height));
         hintMinimumSize();
     }
 

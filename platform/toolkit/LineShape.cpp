@@ -1,11 +1,26 @@
 #include "platform/toolkit/LineShape.h"
 
+#include <QRectF>
+
 #include "platform/toolkit/PictureSurface.h"
 
 namespace platform {
 
 LineShape::LineShape(PictureSurface& surface) : m_surface(surface) { m_surface.addLine(this); }
 LineShape::~LineShape() { m_surface.removeLine(this); }
-void LineShape::changed() { m_surface.linesChanged(); }
+
+QRect LineShape::area() const {
+    if (!m_visible) return {};
+    // A one-pixel pen on unrounded ends: two pixels of margin on every side cover both.
+    return QRectF(QPointF(m_x1, m_y1), QPointF(m_x2, m_y2))
+        .normalized()
+        .toAlignedRect()
+        .adjusted(-2, -2, 2, 2);
+}
+
+void LineShape::changed(const QRect& before) {
+    m_surface.linesChanged(before);
+    m_surface.linesChanged(area());
+}
 
 }  // namespace platform

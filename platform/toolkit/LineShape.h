@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+
 namespace platform {
 
 class PictureSurface;
@@ -18,17 +20,28 @@ public:
     float Y1() const { return m_y1; }
     float X2() const { return m_x2; }
     float Y2() const { return m_y2; }
-    void setX1(float v) { m_x1 = v; changed(); }
-    void setY1(float v) { m_y1 = v; changed(); }
-    void setX2(float v) { m_x2 = v; changed(); }
-    void setY2(float v) { m_y2 = v; changed(); }
+    void setX1(float v) { change(m_x1, v); }
+    void setY1(float v) { change(m_y1, v); }
+    void setX2(float v) { change(m_x2, v); }
+    void setY2(float v) { change(m_y2, v); }
     bool Visible() const { return m_visible; }
-    void setVisible(bool visible) { m_visible = visible; changed(); }
+    void setVisible(bool visible) { change(m_visible, visible); }
     int borderStyle() const { return m_borderStyle; }
-    void setBorderStyle(int style) { m_borderStyle = style; changed(); }
+    void setBorderStyle(int style) { change(m_borderStyle, style); }
+
+    // The pixels of the surface the line covers; empty while it is hidden.
+    QRect area() const;
 
 private:
-    void changed();
+    // Only where the line was and where it is now is painted again, not the whole
+    // surface: a band dragged over a screen-sized picture stays cheap.
+    template <class Value>
+    void change(Value& field, Value value) {
+        const QRect before = area();
+        field = value;
+        changed(before);
+    }
+    void changed(const QRect& before);
 
     PictureSurface& m_surface;
     float m_x1 = 0, m_y1 = 0, m_x2 = 0, m_y2 = 0;

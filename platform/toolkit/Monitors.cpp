@@ -7,6 +7,7 @@
 
 #include "platform/core/PlatformError.h"
 #include "platform/core/Screen.h"
+#include "platform/core/Twips.h"
 
 #ifdef MORROWICK_HAVE_XCB
 #include "platform/x11/X11Monitors.h"
@@ -16,18 +17,13 @@ namespace platform {
 
 namespace {
 
-// Monitors in the pixels that forms are placed in, the home one first.
+// Monitors in pixels, the home one first.
 QList<QRect> monitorsHomeFirst() {
     QList<QRect> monitors;
 #ifdef MORROWICK_HAVE_XCB
     if (const auto layout = x11::monitorLayout()) {
-        // RandR counts device pixels; forms are placed in Qt's, which scaling enlarges.
-        const qreal ratio = qGuiApp->devicePixelRatio();
-        for (const QRect& device : layout->monitors) {
-            monitors.append(QRect(qRound(device.x() / ratio), qRound(device.y() / ratio),
-                                  qRound(device.width() / ratio),
-                                  qRound(device.height() / ratio)));
-        }
+        // RandR counts pixels, as twips per pixel do.
+        monitors = layout->monitors;
         int home = layout->primary;
         for (int index = 0; home < 0 && index < layout->monitors.size(); ++index) {
             if (layout->monitors[index].contains(layout->pointer)) home = index;
@@ -38,9 +34,10 @@ QList<QRect> monitorsHomeFirst() {
 #endif
     QScreen* primary = QGuiApplication::primaryScreen();
     if (!primary) throw PlatformError("No screen");
-    monitors.append(primary->geometry());
+    // Qt's screens measure widget units, which scaling enlarges.
+    monitors.append(widgetToPixels(primary->geometry()));
     for (QScreen* screen : QGuiApplication::screens()) {
-        if (screen != primary) monitors.append(screen->geometry());
+        if (screen != primary) monitors.append(widgetToPixels(screen->geometry()));
     }
     return monitors;
 }

@@ -8,11 +8,18 @@
 
 #include "platform/toolkit/LineShape.h"
 #include "platform/core/PlatformError.h"
+#include "platform/core/Screen.h"
 
 namespace platform {
 
 namespace {
 int wholePixels(float value) { return static_cast<int>(std::nearbyint(value)); }
+
+// The widget units that cover a rectangle of pixels.
+QRect coveringWidgetUnits(const QRect& pixels, qreal ratio) {
+    const QRectF exact(pixels);
+    return QRectF(exact.topLeft() / ratio, exact.size() / ratio).toAlignedRect();
+}
 }  // namespace
 
 class PictureSurface::Canvas : public QWidget {
@@ -24,7 +31,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
-        m_surface.paintCanvas(painter, event->rect());
+        m_surface.paintCanvas(painter, event->region());
     }
     void mousePressEvent(QMouseEvent* event) override { report(event, &PictureSurface::MouseDown); }
     void mouseMoveEvent(QMouseEvent* event) override { report(event, &PictureSurface::MouseMove); }
@@ -51,7 +58,19 @@ private:
         // Press and release name the button that changed; a move names those held down.
         const Qt::MouseButtons buttons =
             event->type() == QEvent::MouseMove ? event->buttons() : Qt::MouseButtons(event->button());
-        const QPointF at = event->position();
+        // In the screen's pixels. Qt rounds the local position to whole widget units; the
+        // position in the window keeps the fraction a pixel is of one when Qt scales
+        // (events made by hand may carry the local one there instead).
+        const qreal ratio = devicePixelRatioF();
+        const QPointF offset(mapTo(window(), QPoint()));
+        QPointF local = event->position();
+        const QPointF inWindow = event->scenePosition() - offset;
+        if (std::abs(inWindow.x() - local.x()) < 1 && std::abs(inWindow.y() - local.y()) < 1)
+            local = inWindow;
+        // The painter puts the surface's first pixel on the screen pixel nearest its corner.
+        const QPointF corner = offset * ratio;
+        const QPointF at =
+            local * ratio + corner - QPointF(std::round(corner.x()), std::round(corner.y()));
         (m_surface.*signal)(buttonCode(buttons), shiftCode(event->modifiers()),
                             static_cast<float>(at.x()), static_cast<float>(at.y()));
     }
@@ -71,7 +90,8 @@ PictureSurface::~PictureSurface() = default;
 void PictureSurface::setBorder(bool on) {
     if (on) {
         setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        setLineWidth(2);
+        // Two pixels, also where Qt scales widget units up.
+        setLineWidth(std::max(1, static_cast<int>(std::lround(2 / Screen::PixelsPerWidgetUnit()))));
     } else {
         setFrameStyle(QFrame::NoFrame);
     }
@@ -102,19 +122,28 @@ void PictureSurface::resizeEvent(QResizeEvent* event) {
 
 void PictureSurface::fitToPicture() {
     if (m_autoSize && !m_picture.isEmpty()) {
-        const QMargins frame = contentsMargins();
-        resize(m_picture.width() + frame.left() + frame.right(),
-               m_picture.height() + frame.top() + frame.bottom());
+        const int border = borderPixels();
+        setPixelGeometry(QRect(pixelGeometry().topLeft(),
+                               QSize(m_picture.width(), m_picture.height()).grownBy(QMargins(border, border, border, border))));
     }
     m_canvas->setGeometry(contentsRect());
 }
 
-float PictureSurface::ScaleWidth() const { return static_cast<float>(contentsRect().width()); }
-float PictureSurface::ScaleHeight() const { return static_cast<float>(contentsRect().height()); }
+int PictureSurface::borderPixels() const {
+    return static_cast<int>(std::lround(frameWidth() * Screen::PixelsPerWidgetUnit()));
+}
+
+QSize PictureSurface::insidePixels() const {
+    const int border = borderPixels();
+    return pixelGeometry().size().shrunkBy(QMargins(border, border, border, border)).expandedTo(QSize(0, 0));
+}
+
+float PictureSurface::ScaleWidth() const { return static_cast<float>(insidePixels().width()); }
+float PictureSurface::ScaleHeight() const { return static_cast<float>(insidePixels().height()); }
 
 QImage PictureSurface::persistentImage() const {
     if (!m_drawing.isNull()) return m_drawing;
-    const QSize inside = contentsRect().size();
+    const QSize inside = insidePixels();
     if (inside.isEmpty()) return QImage();
     const QImage& picture = m_picture.image();
     // While nothing was drawn and the picture covers the inside exactly, the persistent
@@ -146,7 +175,7 @@ void PictureSurface::PaintPicture(const PictureObject& picture, float x1, float 
     // The usual crop: the region fills the whole untouched inside and lies in the picture,
     // so its rows become the persistent image in one sub-image copy.
     if (m_drawing.isNull() && target.isNull() && !source.isEmpty() &&
-        source.size() == contentsRect().size() && image.rect().contains(source)) {
+        source.size() == insidePixels() && image.rect().contains(source)) {
         m_drawing = image.copy(source);
         m_canvas->update();
         return;
@@ -164,7 +193,7 @@ void PictureSurface::PaintPicture(const PictureObject& picture, float x1, float 
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(placed.topLeft(), image, placed.translated(-shift));
     painter.end();
-    m_canvas->update(placed);
+    m_canvas->update(coveringWidgetUnits(placed, m_canvas->devicePixelRatioF()));
 }
 
 void PictureSurface::setMousePointer(int pointer) {
@@ -186,15 +215,26 @@ void PictureSurface::addLine(LineShape* line) { m_lines.push_back(line); }
 
 void PictureSurface::removeLine(LineShape* line) { std::erase(m_lines, line); }
 
-void PictureSurface::linesChanged() { m_canvas->update(); }
+void PictureSurface::linesChanged(const QRect& area) {
+    if (!area.isEmpty()) m_canvas->update(coveringWidgetUnits(area, m_canvas->devicePixelRatioF()));
+}
 
-void PictureSurface::paintCanvas(QPainter& painter, const QRect& exposed) {
+void PictureSurface::paintCanvas(QPainter& painter, const QRegion& exposedUnits) {
+    // Drawn in pixels, so the picture shows one image pixel per screen pixel whatever
+    // Qt's scale factor.
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    painter.scale(1 / ratio, 1 / ratio);
+    QRegion exposed;
+    for (const QRect& units : exposedUnits) {
+        const QRectF exact(units);
+        exposed += QRectF(exact.topLeft() * ratio, exact.size() * ratio).toAlignedRect();
+    }
     const QImage& shown = m_drawing.isNull() ? m_picture.image() : m_drawing;
-    const QRect imageArea = shown.rect().intersected(exposed);
-    if (!imageArea.isEmpty()) painter.drawImage(imageArea.topLeft(), shown, imageArea);
+    // Rectangle by rectangle: the band's four thin strips, not the box around them.
+    for (const QRect& imageArea : exposed.intersected(shown.rect()))
+        painter.drawImage(imageArea.topLeft(), shown, imageArea);
     // Only what the image leaves uncovered gets the background.
-    const QRegion uncovered = QRegion(exposed).subtracted(QRegion(shown.rect()));
-    for (const QRect& rect : uncovered) painter.fillRect(rect, m_backColor);
+    for (const QRect& rect : exposed.subtracted(QRegion(shown.rect()))) painter.fillRect(rect, m_backColor);
 
     // The gaps of a dotted line take the background colour, so the line shows on
     // pictures of any colour.

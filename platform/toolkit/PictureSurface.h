@@ -12,7 +12,8 @@ namespace platform {
 
 class LineShape;
 
-// A picture surface (picture box) whose inside measures in pixels. It shows its picture
+// A picture surface (picture box) whose inside measures in pixels, the screen's device
+// pixels whatever Qt's scale factor. It shows its picture
 // unscaled at the top-left, can size itself to that picture, and always keeps a persistent image
 // (what Image returns) that shares the picture's pixels until something is drawn into it.
 // Line shapes are drawn over it and never become part of that image. Children go into
@@ -60,7 +61,8 @@ public:
 
     void addLine(LineShape* line);
     void removeLine(LineShape* line);
-    void linesChanged();
+    // Paints again where a line was or is now.
+    void linesChanged(const QRect& area);
 
 signals:
     void MouseDown(int button, int shift, float x, float y);
@@ -74,8 +76,10 @@ private:
     class Canvas;
     friend class Canvas;
 
-    void paintCanvas(QPainter& painter, const QRect& exposed);
+    void paintCanvas(QPainter& painter, const QRegion& exposedUnits);
     void fitToPicture();
+    int borderPixels() const;
+    QSize insidePixels() const;
     QImage persistentImage() const;
 
     Canvas* m_canvas;

@@ -74,17 +74,9 @@ X11ScreenGrabber::X11ScreenGrabber(std::shared_ptr<XcbConnection> connection, Gr
       m_layout(std::make_unique<X11PixelLayout>(*m_connection->setup(), m_connection->screen(),
                                                 m_connection->rootVisual())) {
     if (backend == GrabBackend::X11GetImage) return;
-    if (sharedMemoryWorks(m_connection)) {
+    if (sharedMemoryWorks(m_connection))
         m_pool = std::make_shared<ShmSegmentPool>(m_connection);
-        // The first capture is of the whole screen: its memory is readied while the
-        // program starts, not when the user waits for the picture.
-        const xcb_screen_t& screen = m_connection->screen();
-        const QRect whole(0, 0, screen.width_in_pixels, screen.height_in_pixels);
-        m_pool->prepare(std::size_t(m_layout->bytesPerLine(whole.width())) * whole.height(),
-                        [connection = m_connection, whole](const ShmSegment& segment) {
-                            getImageInto(*connection, segment, whole);
-                        });
-    } else if (backend == GrabBackend::X11Shm)
+    else if (backend == GrabBackend::X11Shm)
         throw PlatformError("The X server offers no usable MIT-SHM");
 }
 
@@ -139,6 +131,19 @@ QSize X11ScreenGrabber::DesktopSize() {
 }
 
 void X11ScreenGrabber::Sync() { m_connection->sync(); }
+
+void X11ScreenGrabber::ReadyFirstGrab() {
+    if (!m_pool || m_firstGrabReadied) return;
+    m_firstGrabReadied = true;
+    // The first capture is of the whole screen: its memory is readied while the user
+    // looks at the window, not when they wait for the picture.
+    const xcb_screen_t& screen = m_connection->screen();
+    const QRect whole(0, 0, screen.width_in_pixels, screen.height_in_pixels);
+    m_pool->prepare(std::size_t(m_layout->bytesPerLine(whole.width())) * whole.height(),
+                    [connection = m_connection, whole](const ShmSegment& segment) {
+                        getImageInto(*connection, segment, whole);
+                    });
+}
 
 QPoint X11ScreenGrabber::originOnScreen(WindowHandle window, bool clientArea) const {
     xcb_connection_t* x = m_connection->get();
@@ -200,6 +205,7 @@ QImage X11ScreenGrabber::grabOnScreen(const QRect& rect) {
 }
 
 QImage X11ScreenGrabber::grabIntoSharedMemory(const QRect& rect) {
+    m_firstGrabReadied = true;  // a grab's own segment serves the next one
     const qsizetype bytesPerLine = m_layout->bytesPerLine(rect.width());
     std::unique_ptr<ShmSegment> segment = m_pool->take(std::size_t(bytesPerLine) * rect.height());
     getImageInto(*m_connection, *segment, rect);

@@ -35,6 +35,8 @@ public:
                   int height) override;
     QSize DesktopSize() override;
     void Sync() override;
+    // Once only, and only while no grab has run.
+    void ReadyFirstGrab() override;
 
 private:
     QPoint originOnScreen(WindowHandle window, bool clientArea) const;
@@ -47,6 +49,7 @@ private:
     std::shared_ptr<XcbConnection> m_connection;
     std::unique_ptr<X11PixelLayout> m_layout;
     std::shared_ptr<ShmSegmentPool> m_pool;  // none when grabbing with plain get-image
+    bool m_firstGrabReadied = false;
 };
 
 }  // namespace platform::x11

@@ -84,7 +84,7 @@ TEST_F(CaptureCommandTest, GrabsTheWholeScreenWithoutTheWindowAndPutsItBack) {
 TEST_F(CaptureCommandTest, TenCapturesInARowShowNothingOfTheWindowNearTheRightEdge) {
     const float left = platform::Screen::Width() - window->Width() / 2;
     window->Move(left, 900);
-    const QRect placed(platform::twipsToPixelsX(left), platform::twipsToPixelsY(900),
+    const QRect placed(platform::twipsToWidgetX(left), platform::twipsToWidgetY(900),
                        window->frameGeometry().width(), window->frameGeometry().height());
     ASSERT_TRUE(testing_support::waitFor([&] { return window->frameGeometry() == placed; }));
 

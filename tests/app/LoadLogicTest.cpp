@@ -19,8 +19,8 @@ namespace {
 namespace stored = testing_support::stored;
 
 // Twips as the window can show them: snapped to whole pixels.
-float onPixelsX(float twips) { return platform::pixelsToTwipsX(platform::twipsToPixelsX(twips)); }
-float onPixelsY(float twips) { return platform::pixelsToTwipsY(platform::twipsToPixelsY(twips)); }
+float onPixelsX(float twips) { return platform::widgetToTwipsX(platform::twipsToWidgetX(twips)); }
+float onPixelsY(float twips) { return platform::widgetToTwipsY(platform::twipsToWidgetY(twips)); }
 
 // Centres a length the way the load logic does, in whole twips: the difference first,
 // then half of it with the fraction dropped toward zero.
@@ -125,7 +125,7 @@ TEST_F(LoadLogicTest, CentringRoundsAndHalvesTowardZero) {
         freshStart();
         window->resize(screenPixels + entry.extraPixels, window->height());
         ASSERT_EQ(platform::Screen::Width() - window->Width(),
-                  -platform::pixelsToTwipsX(entry.extraPixels));
+                  -platform::widgetToTwipsX(entry.extraPixels));
 
         loadAndShow();
 

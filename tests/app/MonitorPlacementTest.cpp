@@ -48,9 +48,9 @@ protected:
     }
 
     QRect outerPixels() const {
-        return QRect(platform::twipsToPixelsX(window->Left()), platform::twipsToPixelsY(window->Top()),
-                     platform::twipsToPixelsX(window->Width()),
-                     platform::twipsToPixelsY(window->Height()));
+        return QRect(platform::twipsToWidgetX(window->Left()), platform::twipsToWidgetY(window->Top()),
+                     platform::twipsToWidgetX(window->Width()),
+                     platform::twipsToWidgetY(window->Height()));
     }
 
     QRect home;  // the monitor the window must open on

@@ -31,8 +31,8 @@ TEST_F(MainWindowTest, NewWindowThatCannotStartACopyStillMovesTheWindowAndHandsO
         window->mnuNewWindow->trigger();
         const std::int32_t next = use + 1;
         EXPECT_EQ(window->Caption(), app::InstanceCaption(use));
-        left = platform::pixelsToTwipsX(platform::twipsToPixelsX(left + float(next * 500)));
-        top = platform::pixelsToTwipsY(platform::twipsToPixelsY(top + float(next * 400)));
+        left = platform::widgetToTwipsX(platform::twipsToWidgetX(left + float(next * 500)));
+        top = platform::widgetToTwipsY(platform::twipsToWidgetY(top + float(next * 400)));
         EXPECT_TRUE(waitFor([&] { return window->Left() == left && window->Top() == top; }));
         EXPECT_EQ(storedOwnInstanceNumber(), next == 10 ? 1 : next);
     }

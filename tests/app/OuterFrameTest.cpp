@@ -107,6 +107,6 @@ TEST_F(OuterFrameTest, WindowManagerIsToldTheMinimumOuterSize) {
     window->setWidth(2500);
     // 4000 twips in whole pixels.
     EXPECT_TRUE(testing_support::waitFor(
-        [&] { return window->frameGeometry().width() == platform::twipsToPixelsX(4000); }))
+        [&] { return window->frameGeometry().width() == platform::twipsToWidgetX(4000); }))
         << "outer width " << window->frameGeometry().width();
 }

@@ -16,8 +16,8 @@ std::int32_t stored(const std::string& name) {
     return ref::storedNumber(key, name).value_or(-1);
 }
 
-float snappedX(float twips) { return platform::pixelsToTwipsX(platform::twipsToPixelsX(twips)); }
-float snappedY(float twips) { return platform::pixelsToTwipsY(platform::twipsToPixelsY(twips)); }
+float snappedX(float twips) { return platform::widgetToTwipsX(platform::twipsToWidgetX(twips)); }
+float snappedY(float twips) { return platform::widgetToTwipsY(platform::twipsToWidgetY(twips)); }
 
 }  // namespace
 

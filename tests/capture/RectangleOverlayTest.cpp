@@ -1,8 +1,8 @@
 #include <QPointer>
-#include <QRandomGenerator>
 
 #include "app/MainWindowFixture.h"
 #include "capture/Capture.h"
+#include "capture/OverlayTestSupport.h"
 #include "capture/frmCaptureRectangle.h"
 #include "platform/grab/DesktopBackground.h"
 #include "platform/toolkit/PictureSurface.h"
@@ -15,22 +15,6 @@ using testing_support::waitFor;
 using testing_support::xdotool;
 
 namespace {
-
-QImage noisePattern(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    QRandomGenerator random(99);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, qRgb(x & 0xff, y & 0xff, static_cast<int>(random.bounded(256))));
-    return image;
-}
-
-capture::frmCaptureRectangle* shownOverlay() {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* overlay = qobject_cast<capture::frmCaptureRectangle*>(widget))
-            if (overlay->isVisible()) return overlay;
-    return nullptr;
-}
 
 QStringList at(int x, int y) { return {"mousemove", QString::number(x), QString::number(y)}; }
 

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "platform/core/EventPump.h"
+#include "platform/core/Screen.h"
 #include "platform/toolkit/Clipboard.h"
 
 int main(int argc, char** argv) {
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_DIRS", QDir(configHome.path()).filePath("xdg-system").toLocal8Bit());
     ::testing::InitGoogleTest(&argc, argv);
     platform::chooseEventDispatcher();
+    platform::Screen::chooseWholeScaleFactors();
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -3,7 +3,6 @@
 // filled with a single colour, and the program's window would cover all of it.
 #include <gtest/gtest.h>
 
-#include <QColor>
 #include <QGuiApplication>
 #include <QStringList>
 
@@ -21,23 +20,9 @@
 #include "settings/SettingAccess.h"
 #include "settings/SettingsSchema.h"
 #include "support/TestEnvironment.h"
+#include "wayland/KnownDesktop.h"
 
 using capture_testing::firstDifference;
-
-namespace {
-
-// The desktop as the session was started: "WIDTHxHEIGHT #rrggbb".
-QImage knownDesktop() {
-    const QStringList parts =
-        qEnvironmentVariable("MORROWICK_TEST_DESKTOP").split(QLatin1Char(' '));
-    if (parts.size() != 2) return {};
-    const QStringList size = parts[0].split(QLatin1Char('x'));
-    QImage desktop(size.value(0).toInt(), size.value(1).toInt(), QImage::Format_RGB32);
-    desktop.fill(QColor::fromString(parts[1]));
-    return desktop;
-}
-
-}  // namespace
 
 TEST(PortalGrab, IsTheAutomaticChoiceAndCopiesTheScreenPixelForPixel) {
     const QImage desktop = knownDesktop();

@@ -154,11 +154,12 @@ TEST(SharedMemoryGrab, ReusesReleasedMemoryWithoutGrowingAndNeverAliasesALivePic
     EXPECT_EQ(firstDifference(next.image(), second), "");
 }
 
-// The first grab's memory is readied on a thread while the program starts; a grabber that
+// The first grab's memory is readied on a thread once the window is up; a grabber that
 // goes while that still runs must neither hang nor leave the segment behind.
 TEST(SharedMemoryGrab, AGrabberGoneBeforeItsFirstGrabLeavesNoSegment) {
     const qsizetype screenBytes = qsizetype(screenSize().width()) * screenSize().height() * 4;
-    for (int round = 0; round < 3; ++round) platform::makeScreenGrabber(GrabBackend::X11Shm);
+    for (int round = 0; round < 3; ++round)
+        platform::makeScreenGrabber(GrabBackend::X11Shm)->ReadyFirstGrab();
     EXPECT_TRUE(testing_support::waitFor([&] { return segmentsOfThisProcess(screenBytes) == 0; }));
 }
 

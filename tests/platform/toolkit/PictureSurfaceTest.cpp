@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTest>
+#include <memory>
 
+#include "platform/grab/ScreenGrabber.h"
+#include "platform/toolkit/LineShape.h"
 #include "platform/toolkit/PictureSurface.h"
+#include "support/TestEnvironment.h"
 
+using platform::LineShape;
 using platform::PictureObject;
 using platform::PictureSurface;
 
@@ -56,4 +62,59 @@ TEST(PictureSurface, PaintPictureCopiesARegionOneToOneIntoTheBackground) {
     EXPECT_EQ(image.pixel(10, 10), QColor(Qt::white).rgb());
     EXPECT_TRUE(surface.Picture().isEmpty());
     EXPECT_EQ(surface.Picture().Handle(), 0);
+}
+
+// A line repaints only where it was and where it is: the screen must still lose every
+// pixel of it where it went, and show it whole where it came, ends between pixels too.
+TEST(PictureSurface, TheScreenFollowsALineThatMovesAndHides) {
+    const QSize size(240, 160);
+    PictureSurface surface;
+    surface.resize(size);
+    surface.setPicture(filled(size, Qt::white));
+    surface.setForeColor(Qt::black);
+    LineShape line(surface);
+    const auto place = [&line](QPointF from, QPointF to) {
+        line.setX1(float(from.x()));
+        line.setY1(float(from.y()));
+        line.setX2(float(to.x()));
+        line.setY2(float(to.y()));
+    };
+    place({20, 30}, {200, 30});
+    surface.move(0, 0);
+    surface.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
+    const std::unique_ptr<platform::ScreenGrabber> grabber = platform::makeScreenGrabber();
+    const auto onScreen = [&] {
+        grabber->Sync();
+        const QPoint at = surface.container()->mapToGlobal(QPoint(0, 0));
+        return grabber->BitBlt(grabber->GetDesktopWindow(), false, at.x(), at.y(), size.width(),
+                               size.height())
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto darkPixels = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) count += qGray(image.pixel(x, y)) < 128;
+        return count;
+    };
+    const auto dark = [](const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+    const auto darkNear = [&dark](const QImage& image, int x, int y) {
+        for (int around = y - 2; around <= y + 2; ++around)
+            if (dark(image, x, around)) return true;
+        return false;
+    };
+
+    ASSERT_TRUE(testing_support::waitFor([&] { return dark(onScreen(), 110, 30); }));
+    // Moved down and tilted, its ends between pixels: nothing stays on row 30.
+    place({10.5, 120.5}, {229.5, 100.5});
+    QImage shown;
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        shown = onScreen();
+        for (int x = 0; x < size.width(); ++x)
+            if (dark(shown, x, 30)) return false;
+        return darkNear(shown, 11, 120) && darkNear(shown, 229, 100);
+    })) << "dark pixels left: " << darkPixels(shown);
+    line.setVisible(false);
+    EXPECT_TRUE(testing_support::waitFor([&] { return darkPixels(shown = onScreen()) == 0; }))
+        << "dark pixels left: " << darkPixels(shown);
 }

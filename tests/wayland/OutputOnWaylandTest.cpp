@@ -1,0 +1,58 @@
+// The picture leaving the program on the headless Wayland desktop: the command line's
+// file and the clipboard after the program has gone.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "platform/grab/CaptureTestSupport.h"
+#include "platform/toolkit/Clipboard.h"
+#include "support/ExternalProgram.h"
+#include "wayland/KnownDesktop.h"
+
+using capture_testing::firstDifference;
+using testing_support::runProgram;
+
+// The program is run on the platform this test runs on (native Wayland or XWayland);
+// neither can read the screen but through the portal.
+TEST(CommandLineOnWayland, FullScreenWritesTheScreenThroughThePortal) {
+    const QImage desktop = knownDesktop();
+    ASSERT_FALSE(desktop.isNull()) << "MORROWICK_TEST_DESKTOP names no desktop";
+    QTemporaryDir folder;
+    const QString file = QDir(folder.path()).filePath(QStringLiteral("screen.png"));
+    QProcess program;
+    program.setProgram(QStringLiteral(MORROWICK_EXECUTABLE));
+    program.setArguments({QStringLiteral("--full-screen"), file});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QGuiApplication::platformName());
+    environment.remove(QStringLiteral("MORROWICK_GRAB"));
+    program.setProcessEnvironment(environment);
+    program.start();
+    ASSERT_TRUE(program.waitForFinished(60000)) << "the program did not end";
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_EQ(firstDifference(QImage(file), desktop), "");
+}
+
+TEST(ClipboardOnWayland, PictureOutlivesTheProgramForOtherPrograms) {
+    QImage image(53, 31, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 4, y * 8, (x + y) % 2 ? 255 : 0));
+    platform::Clipboard::SetData(platform::PictureObject(image));
+    ASSERT_TRUE(QGuiApplication::clipboard()->ownsClipboard());
+
+    // What the program does on its way out.
+    const std::optional<qint64> server = platform::Clipboard::keepAfterExit();
+    EXPECT_TRUE(server.has_value());
+    const auto pasted = runProgram(QStringLiteral("wl-paste"),
+                                   {QStringLiteral("--type"), QStringLiteral("image/png")});
+    EXPECT_EQ(pasted.exitCode, 0);
+    EXPECT_EQ(firstDifference(QImage::fromData(pasted.output, "PNG"), image), "");
+
+    // Leaves the session's clipboard empty, which ends the server.
+    runProgram(QStringLiteral("wl-copy"), {QStringLiteral("--clear")});
+}
