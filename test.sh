@@ -3,20 +3,24 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
-# A full run (no SANITIZE, no ctest arguments) is the suite, then the fuzz targets over their
-# corpora, each in a process of its own that starts and stops its own displays and
-# services. SANITIZE=1 runs the suite built with the address and undefined-behaviour
-# sanitizers, SANITIZE=0 the plain suite alone; ctest arguments alone run the plain one.
+# A full run (no SANITIZE, no ctest arguments) is the suite, the same suite built with the
+# address and undefined-behaviour sanitizers, then the fuzz targets over their corpora, each
+# in a process of its own that starts and stops its own displays and services. SANITIZE=1
+# runs the sanitizer suite alone, SANITIZE=0 the plain one; ctest arguments alone run the
+# plain one.
 if [ -z "${SANITIZE+set}" ] && [ $# -eq 0 ]; then
   SANITIZE=0 "$0"
+  SANITIZE=1 "$0"
   exec scripts/fuzz.sh
 fi
 if [ "${SANITIZE:-0}" = 1 ]; then
   export BUILD_DIR=build-asan
-  # Leaks fail the run; the suppressions name third-party libraries only.
-  export ASAN_OPTIONS="detect_leaks=1"
-  export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp print_suppressions=0"
-  export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1"
+  # Leaks fail the run; the suppressions name third-party libraries only. Options given
+  # by the caller come on top (fast_unwind_on_malloc=0 gives whole stacks through libraries
+  # built without frame pointers).
+  export ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+  export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   scripts/build.sh -DMORROWICK_SANITIZE=ON
 else
   export BUILD_DIR=build
@@ -40,7 +44,10 @@ start_wayland_session 1280x720 '#336699'
 # A test that fails is run once more: window managers and compositors on a loaded machine
 # now and then answer late; a fault that repeats still fails the run.
 ctest --test-dir "$BUILD_DIR" --output-on-failure --repeat until-pass:2 "$@"
-# Capture and placement once more under real window managers.
-source scripts/window-manager.sh
-under_each_window_manager ctest --test-dir "$BUILD_DIR" --output-on-failure --repeat until-pass:2 \
-  -R 'CaptureCommand|OuterFrame' "$@"
+# Capture and placement once more under real window managers; the plain build is enough
+# for that, the sanitizers see the same code run in the suite.
+if [ "${SANITIZE:-0}" != 1 ]; then
+  source scripts/window-manager.sh
+  under_each_window_manager ctest --test-dir "$BUILD_DIR" --output-on-failure \
+    --repeat until-pass:2 -R 'CaptureCommand|OuterFrame' "$@"
+fi

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev fonts-dejavu-core fonts-urw-base35
   zlib1g-dev
-  libxcb1-dev libxcb-shm0-dev libxcb-damage0-dev libxcb-randr0-dev
+  libxcb1-dev libxcb-shm0-dev libxcb-damage0-dev libxcb-randr0-dev libxcb-res0-dev
   libgtest-dev libbenchmark-dev
   # The benchmarks judge Open by libjpeg's own decoding.
   libjpeg-dev

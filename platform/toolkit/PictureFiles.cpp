@@ -2,8 +2,10 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QSaveFile>
+#include <QScreen>
 #include <QtEndian>
 #include <algorithm>
 #include <cstdlib>
@@ -19,10 +21,27 @@ namespace platform {
 
 namespace {
 
-// Larger than any screen a capture could come from, small enough to be held in memory.
-constexpr int kAllocationLimitMegabytes = 1024;
 // Bitmap rows are read in blocks of about this size.
 constexpr qsizetype kReadBlockBytes = qsizetype(1) << 18;
+
+// The most pixels a picture may have: 64 million (a quarter gigabyte at four bytes a
+// pixel), or the whole desktop where that is more, so any capture of it opens again. A
+// header can announce any size in a few bytes; Qt's readers would take up to a gigabyte.
+qint64 largestPicturePixels() {
+    qint64 desktop = 0;
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QSize size = screen->virtualSize() * screen->devicePixelRatio();
+            desktop = qint64(size.width()) * size.height();
+        }
+    }
+    return std::max<qint64>(qint64(64) << 20, desktop);
+}
+
+void refuseOversized(qint64 width, qint64 height) {
+    if (width * height > largestPicturePixels())
+        throw PlatformError("The picture file is too large to open");
+}
 
 enum class PictureFormat { Unknown, Gif, Jpeg, Bmp };
 
@@ -158,8 +177,7 @@ std::optional<PlainBmp24> plainBmp24(const uchar* at) {
 }
 
 QImage pictureFor(const PlainBmp24& layout) {
-    if (qint64(layout.width) * layout.rows * 4 > qint64(kAllocationLimitMegabytes) * 1024 * 1024)
-        throw PlatformError("Cannot decode the picture file");
+    refuseOversized(layout.width, layout.rows);
     QImage image(layout.width, layout.rows, QImage::Format_RGB32);
     if (image.isNull()) throw PlatformError("Cannot decode the picture file");
     image.setDotsPerMeterX(layout.dotsPerMeterX);
@@ -251,7 +269,11 @@ PictureObject decodePicture(QByteArray bytes) {
     QImageReader reader(&buffer, formatName);
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
-    reader.setAllocationLimit(kAllocationLimitMegabytes);
+    // The size the header announces is refused before anything is allocated for it; the
+    // reader's own limit holds for a frame that grows the picture as it is read.
+    const QSize announced = reader.size();
+    if (announced.isValid()) refuseOversized(announced.width(), announced.height());
+    reader.setAllocationLimit(int((largestPicturePixels() * 4 + (1 << 20) - 1) >> 20));
     QImage image;
     if (!reader.read(&image) || image.isNull())
         throw PlatformError("Cannot decode the picture file");

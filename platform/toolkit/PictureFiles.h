@@ -10,7 +10,7 @@ namespace platform {
 // Reads a GIF, JPEG or BMP file into a picture. The format is told by the file's first
 // bytes, and only that format's reader ever sees the file. Throws PlatformError for any
 // other file, one that cannot be read, a damaged or truncated one, and one whose header
-// announces a picture too large to hold.
+// announces more than 64 million pixels (more than the whole desktop, where that is larger).
 PictureObject LoadPicture(const QString& path);
 // The same for a file's bytes already read.
 PictureObject decodePicture(QByteArray bytes);

@@ -185,6 +185,26 @@ TEST_F(PictureFiles, RefusesOtherDamagedAndOversizedFiles) {
     QByteArray hugeBmp = bmp;
     qToLittleEndian<qint32>(60000, hugeBmp.data() + 18);
     qToLittleEndian<qint32>(60000, hugeBmp.data() + 22);
+    // 12000 x 12000 pixels: within what Qt's readers would allocate (a gigabyte), far beyond
+    // any screen, announced by a few bytes.
+    QByteArray largeJpeg = jpeg;
+    qToBigEndian<quint16>(12000, largeJpeg.data() + frame + 5);
+    qToBigEndian<quint16>(12000, largeJpeg.data() + frame + 7);
+    QByteArray largeRunLengthBmp(14 + 40 + 8, '\0');
+    {
+        char* at = largeRunLengthBmp.data();
+        at[0] = 'B';
+        at[1] = 'M';
+        qToLittleEndian<quint32>(14 + 40 + 8, at + 10);
+        qToLittleEndian<quint32>(40, at + 14);
+        qToLittleEndian<qint32>(12000, at + 18);
+        qToLittleEndian<qint32>(12000, at + 22);
+        qToLittleEndian<quint16>(1, at + 26);
+        qToLittleEndian<quint16>(8, at + 28);
+        qToLittleEndian<quint32>(1, at + 30);  // run-length 8-bit
+        qToLittleEndian<quint32>(2, at + 46);  // colours used
+        largeRunLengthBmp.append("\x00\x01", 2);  // end of the picture at once
+    }
 
     const struct {
         const char* name;
@@ -202,6 +222,8 @@ TEST_F(PictureFiles, RefusesOtherDamagedAndOversizedFiles) {
         {"gif screen larger than its data could fill", unfillableGif},
         {"huge jpeg", hugeJpeg},
         {"huge bmp", hugeBmp},
+        {"jpeg announcing 12000 x 12000", largeJpeg},
+        {"run-length bmp announcing 12000 x 12000", largeRunLengthBmp},
     };
     for (const auto& bad : cases) {
         SCOPED_TRACE(bad.name);
