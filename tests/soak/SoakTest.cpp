@@ -2,6 +2,9 @@
 #include <QFileDialog>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <malloc.h>
 #include <iostream>
 
 #include "app/MainWindowFixture.h"
@@ -41,6 +44,10 @@ void drag(QWidget* surface, QPoint from, QPoint to) {
 ProcessResources settledResources() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+    // A clipboard picture may still be encoding on a worker thread.
+    QThreadPool::globalInstance()->waitForDone();
+    // Free memory the allocator keeps in the worker threads' arenas is not held by us.
+    malloc_trim(0);
     return testing_support::resourcesOfThisProcess();
 }
 

@@ -38,6 +38,12 @@ TEST(CommandLineOnWayland, FullScreenWritesTheScreenThroughThePortal) {
 }
 
 TEST(ClipboardOnWayland, PictureOutlivesTheProgramForOtherPrograms) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Qt's Wayland plugin never frees the selection a native client holds at exit, and the
+    // leak check would count the picture in it; the plain suite runs this test.
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        GTEST_SKIP() << "Qt's Wayland plugin keeps the selection at exit";
+#endif
     QImage image(53, 31, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
