@@ -2,8 +2,8 @@
 # Sets up, builds and starts the program. Without a display it starts one of its own.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh
-scripts/build.sh
+scripts/install-deps.sh run
+scripts/build.sh --target Morrowick
 if [ -z "${DISPLAY:-}" ]; then
   source scripts/xvfb.sh
   trap stop_xvfbs EXIT

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the whole test suite on virtual X displays of its own.
+# Sets up, builds and runs the whole test suite on virtual X displays of its own. Every
+# service it starts is checked to be up before the tests that use it run; one that is not
+# fails the run at once.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh
+scripts/install-deps.sh test
 # A full run (no SANITIZE, no ctest arguments) is the suite, the same suite built with the
 # address and undefined-behaviour sanitizers, then the fuzz targets over their corpora, each
 # in a process of its own that starts and stops its own displays and services. SANITIZE=1
@@ -21,14 +23,16 @@ if [ "${SANITIZE:-0}" = 1 ]; then
   export ASAN_OPTIONS="detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  scripts/build.sh -DMORROWICK_SANITIZE=ON
+  scripts/build.sh -DMORROWICK_SANITIZE=ON -DMORROWICK_TESTS=ON
 else
   export BUILD_DIR=build
-  scripts/build.sh
+  scripts/build.sh -DMORROWICK_TESTS=ON
 fi
 source scripts/xvfb.sh
 source scripts/cups.sh
-trap 'stop_cups; stop_xvfbs' EXIT
+source scripts/wayland-session.sh
+source scripts/window-manager.sh
+trap 'stop_window_manager; stop_wayland_session; stop_cups; stop_xvfbs' EXIT
 start_cups
 # An 8-bit PseudoColor screen for the palette case, beside the ordinary 24-bit one.
 start_xvfb 8 1024x768
@@ -38,7 +42,6 @@ export DISPLAY=$XVFB_DISPLAY
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 # A headless Wayland desktop for the tests under tests/wayland (they run inside it).
-source scripts/wayland-session.sh
 start_wayland_session 1280x720 '#336699'
 # One test at a time: capture tests grab the whole screen, so no other window may appear.
 # A test that fails is run once more: window managers and compositors on a loaded machine
@@ -47,7 +50,6 @@ ctest --test-dir "$BUILD_DIR" --output-on-failure --repeat until-pass:2 "$@"
 # Capture and placement once more under real window managers; the plain build is enough
 # for that, the sanitizers see the same code run in the suite.
 if [ "${SANITIZE:-0}" != 1 ]; then
-  source scripts/window-manager.sh
   under_each_window_manager ctest --test-dir "$BUILD_DIR" --output-on-failure \
     --repeat until-pass:2 -R 'CaptureCommand|OuterFrame' "$@"
 fi

@@ -16,12 +16,12 @@ selection_repetitions=${BENCH_SELECTION_REPETITIONS:-15}
 portal_repetitions=${BENCH_PORTAL_REPETITIONS:-9}
 sizes=(1920x1080 3840x2160)
 
-scripts/install-deps.sh
+scripts/install-deps.sh bench
 build=build-bench
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORROWICK_BENCH=ON \
-  -DMORROWICK_TESTS=OFF >/dev/null
-cmake --build "$build" --target CaptureBench FirstCaptureBench MemoryProbe DesktopPattern ResultTable \
-  PortalBench OutputBench SelectionBench StartUpProbe Morrowick
+BUILD_DIR=$build scripts/build.sh -DCMAKE_BUILD_TYPE=Release -DMORROWICK_BENCH=ON \
+  -DMORROWICK_TESTS=OFF --target CaptureBench --target FirstCaptureBench --target MemoryProbe \
+  --target DesktopPattern --target ResultTable --target PortalBench --target OutputBench \
+  --target SelectionBench --target StartUpProbe --target Morrowick
 bin=$build/bench
 
 results=bench/results
@@ -94,8 +94,7 @@ done
 under_managers=()
 capture_under() {
   local label=$1
-  shift
-  start_window_manager "$@"
+  start_window_manager "$label"
   "$bin/CaptureBench" --benchmark_repetitions="$repetitions" \
     --benchmark_enable_random_interleaving=true --benchmark_min_time=0.05 \
     --benchmark_filter='capture_steady|hide|raw_shm' \
@@ -107,14 +106,11 @@ stop_xvfbs
 start_xvfb 24 "${sizes[0]}"
 export DISPLAY=$XVFB_DISPLAY
 show_pattern "${sizes[0]}-managers"
-capture_under openbox openbox
-capture_under xfwm4 xfwm4 --compositor=off
-capture_under xfwm4+compositor xfwm4 --compositor=on
+for manager in $(window_manager_names); do capture_under "$manager"; done
 
 # The portal grab; the benchmark runs as the session's user, so its JSON comes on stdout.
 source scripts/wayland-session.sh
-start_wayland_session 1920x1080 '#336699'
-if [ -n "${MORROWICK_WAYLAND_SESSION:-}" ]; then
+if start_wayland_session 1920x1080 '#336699'; then
   echo "== 1920x1080 on the Wayland desktop" >&2
   scripts/in-wayland-session.sh "$bin/PortalBench" --benchmark_repetitions="$portal_repetitions" \
     --benchmark_enable_random_interleaving=true --benchmark_min_time=0.05 \

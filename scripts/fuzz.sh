@@ -10,17 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-}
 build_dir=build-fuzz
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
-fi
-if [ ! -f "$build_dir/build.ninja" ]; then
-  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DMORROWICK_FUZZ=ON -DMORROWICK_TESTS=OFF "${launcher[@]}" \
-    >/dev/null
-fi
-cmake --build "$build_dir"
+BUILD_DIR=$build_dir scripts/build.sh -DCMAKE_CXX_COMPILER="$(command -v clang++)" \
+  -DMORROWICK_FUZZ=ON -DMORROWICK_TESTS=OFF
 
 # target:seed corpus folder
 targets=(

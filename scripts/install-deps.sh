@@ -1,31 +1,53 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests need; does nothing
-# when they are all there already.
+# Installs the Debian packages one of the README's commands needs; does nothing when they
+# are all there already.
+#   scripts/install-deps.sh run     building and running the program (./run.sh)
+#   scripts/install-deps.sh test    that, and the test tools and services (./test.sh)
+#   scripts/install-deps.sh bench   that, and the benchmarks and the tools they time
 set -euo pipefail
 
-packages=(
+group=${1:-run}
+run_packages=(
   cmake ninja-build g++ pkg-config ccache
-  qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev fonts-dejavu-core fonts-urw-base35
-  zlib1g-dev
-  libxcb1-dev libxcb-shm0-dev libxcb-damage0-dev libxcb-randr0-dev libxcb-res0-dev
-  libgtest-dev libbenchmark-dev
-  # The benchmarks judge Open by libjpeg's own decoding.
-  libjpeg-dev
-  xvfb
-  xdotool wmctrl x11-utils x11-xserver-utils openbox xfwm4
-  qt6-base-private-dev libwayland-dev
-  sway swaybg grim xwayland pipewire xdg-desktop-portal xdg-desktop-portal-wlr qt6-wayland dbus
+  qt6-base-dev qt6-base-private-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-wayland libgl-dev
+  fonts-dejavu-core fonts-urw-base35
+  zlib1g-dev libxcb1-dev libxcb-shm0-dev libxcb-damage0-dev libxcb-randr0-dev libwayland-dev
   # The clipboard outlives the program on Wayland through wl-copy.
   wl-clipboard
+  # run.sh starts a virtual display where there is none.
+  xvfb
+)
+test_packages=(
+  libgtest-dev libxcb-res0-dev
+  xdotool wmctrl x11-utils x11-xserver-utils
+  # Window managers, each on a private session bus (xfwm4 reads its settings over it).
+  openbox xfwm4 fluxbox dbus
+  sway swaybg grim xwayland pipewire xdg-desktop-portal xdg-desktop-portal-wlr
   util-linux passwd
+  # The sanitizer suite and the fuzz targets.
   clang libclang-rt-14-dev
   # The tests of the clipboard, picture files and printing talk to real programs.
   xclip imagemagick cups cups-client printer-driver-cups-pdf poppler-utils
   # dpkg-shlibdeps works out the Debian package's dependencies.
   dpkg-dev
-  # The benchmarks time whole processes beside these screen-capture tools.
+)
+bench_packages=(
+  libbenchmark-dev
+  # Open is judged by libjpeg's own decoding.
+  libjpeg-dev
+  # Whole processes are timed beside these screen-capture tools.
   hyperfine scrot maim x11-apps
 )
+
+case "$group" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  bench) packages=("${run_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
+  *)
+    echo "usage: $0 run|test|bench" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -6,12 +6,12 @@
 # Sourced:  start_wayland_session SIZE COLOUR  starts it with one output of SIZE (WxH)
 #             showing the solid COLOUR (#rrggbb) and exports MORROWICK_WAYLAND_SESSION
 #             (its folder, read by scripts/in-wayland-session.sh). When a program it needs
-#             is not installed it says so and leaves that variable unset; when it fails to
-#             start it shows the session's log and the clients then fail. The session ends
-#             by itself when the shell that started it exits; stop_wayland_session ends it
-#             sooner.
+#             is missing or the desktop does not come up it says so, showing the session's
+#             log, and fails. The session ends by itself when the shell that started it
+#             exits; stop_wayland_session ends it sooner.
 # Run:      the session itself, as that user (internal to start_wayland_session).
 
+source "$(dirname "${BASH_SOURCE[0]}")/services.sh"
 wayland_session_user=morrowick-test
 wayland_session_leader=
 
@@ -38,9 +38,9 @@ start_wayland_session() {
   local size=$1 colour=$2 missing state uid gid
   missing=$(wayland_session_missing_programs)
   if [ -n "$missing" ]; then
-    echo "No Wayland session for the tests: not installed: $missing(Wayland tests are skipped)."
+    echo "Not up: the Wayland desktop (not installed: $missing)" >&2
     unset MORROWICK_WAYLAND_SESSION
-    return 0
+    return 1
   fi
   state=$(mktemp -d "${TMPDIR:-/tmp}/morrowick-wayland.XXXXXX")
   if [ "$(id -u)" -eq 0 ]; then
@@ -69,14 +69,12 @@ start_wayland_session() {
   export MORROWICK_WAYLAND_SESSION
   wayland_session_wait "the session" 300 wayland_session_settled "$state" || true
   if [ ! -f "$state/ready" ]; then
-    cat "$state/session.log" >&2
+    service_not_up "the Wayland desktop (sway, PipeWire, the screenshot portal)" \
+      "$state/session.log" || true
     stop_wayland_session
     rm -rf "$state"
-    # The clients fail on a session that is not ready.
-    MORROWICK_WAYLAND_SESSION=$state
-    export MORROWICK_WAYLAND_SESSION
+    return 1
   fi
-  return 0
 }
 
 # Ready, or given up.

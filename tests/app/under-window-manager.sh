@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Runs a test program on a virtual display of its own under a real window manager.
+# Runs a test program on a virtual display of its own under a real window manager, one
+# named in scripts/window-managers. A manager that does not start fails the run: the tests
+# do not run on a bare server in its place.
 # under-window-manager.sh MANAGER TEST-PROGRAM [ARGUMENTS...]
 set -euo pipefail
 manager=$1
@@ -10,7 +12,6 @@ source "$scripts/window-manager.sh"
 trap 'stop_window_manager; stop_xvfbs' EXIT
 start_xvfb 24 1280x1024
 export DISPLAY=$XVFB_DISPLAY
-# A manager slow to take windows in still gets the tests run; they say what is missing.
-start_window_manager "$manager" || true
+start_window_manager "$manager"
 export MORROWICK_TEST_WINDOW_MANAGER=$manager
 "$@"
