@@ -6,14 +6,16 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QTimer>
+#include <algorithm>
+#include <vector>
 
 #include "about/frmAbout.h"
-#include "app/DesktopToggles.h"
-#include "app/ToolbarDispatch.h"
-#include "app/WindowPlacement.h"
+#include "app/Commands.h"
+#include "app/InstanceLauncher.h"
+#include "app/MainWindowCaption.h"
+#include "app/StoredPlacement.h"
 #include "capture/frmCaptureRectangle.h"
 #include "platform/Platform.h"
-#include "settings/Settings.h"
 
 // The pictures are compiled into this static library; its users must register them.
 static void registerPictures() { Q_INIT_RESOURCE(icons); }
@@ -44,7 +46,7 @@ frmScreenCapture::frmScreenCapture(platform::ScreenGrabber& grabber, QWidget* pa
       m_capture(grabber),
       m_grabber(grabber) {
     registerPictures();
-    setCaption(QStringLiteral("Glenvarro"));
+    setCaption(PlainCaption());
     // The program's icon, shared by every window of it (the About dialog shows it too).
     QApplication::setWindowIcon(
         platform::iconFromSvg(QStringLiteral(":/icons/window-icon.svg"), QSize(48, 48)));
@@ -71,63 +73,38 @@ void frmScreenCapture::createImageList() {
 
 void frmScreenCapture::createToolbar() {
     Toolbar1 = new platform::Toolbar(ImageList1, m_client);
-    Toolbar1->addButton(QStringLiteral("Exit"), QStringLiteral("Exit Program"), 1);
-    Toolbar1->addButton(QStringLiteral("Open"), QStringLiteral("Open a new Image."), 2);
-    Toolbar1->addButton(QStringLiteral("SaveIt"), QStringLiteral("Save Image As"), 3);
-    Toolbar1->addButton({}, {}, 0, ButtonStyle::Separator);
-    Toolbar1->addButton(QStringLiteral("Capture1"), QStringLiteral("Capture Rectangular Area"), 4);
-    Toolbar1->addButton(QStringLiteral("Capture2"), QStringLiteral("Capture Full Screen"), 5);
-    Toolbar1->addButton({}, {}, 0, ButtonStyle::Separator);
-    Toolbar1->addButton(QStringLiteral("Print"), QStringLiteral("Print Image"), 8);
-    Toolbar1->addButton(QStringLiteral("Copy"), QStringLiteral("Copy Image to Clipboard"), 9);
-    Toolbar1->addButton(QStringLiteral("Crop"), QStringLiteral("Select area to crop"), 10);
-    Toolbar1->addButton({}, {}, 0, ButtonStyle::Separator);
-    Toolbar1->addButton(QStringLiteral("Hide"), QStringLiteral("Hide Desktop Icons and Taskbar"), 15);
-    Toolbar1->addButton(QStringLiteral("Show"), QStringLiteral("Show Desktop Icons and Taskbar"), 14);
-    Toolbar1->addButton({}, {}, 0, ButtonStyle::Separator);
-    Toolbar1->addButton(QStringLiteral("About"), QStringLiteral("About Quillomar"), 6);
+    const auto commands = Commands();
+    for (int index = 1; index <= 15; ++index) {
+        const auto command = std::ranges::find(commands, index, &Command::toolbarIndex);
+        if (command == commands.end())
+            Toolbar1->addButton({}, {}, 0, ButtonStyle::Separator);
+        else
+            Toolbar1->addButton(QString::fromLatin1(command->key),
+                                QString::fromLatin1(command->toolTip), command->picture);
+    }
     Toolbar1->setHeight(420);
     connect(Toolbar1, &platform::Toolbar::ButtonClick, this,
             &frmScreenCapture::Toolbar1_ButtonClick);
 }
 
 void frmScreenCapture::createMenus() {
-    QMenu* mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
-    mnuOpen = mnuFile->addAction(QStringLiteral("&Open"));
-    mnuSave = mnuFile->addAction(QStringLiteral("Save &As"));
-    mnuFile->addSeparator();
-    mnuPrint = mnuFile->addAction(QStringLiteral("&Print"));
-    mnuFile->addSeparator();
-    mnuExit = mnuFile->addAction(QStringLiteral("E&xit"));
-
-    QMenu* mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    mnuCrop = mnuEdit->addAction(QStringLiteral("Select Crop &Area"));
-    mnuCopy = mnuEdit->addAction(QStringLiteral("&Copy Image to Clipboard"));
-
-    QMenu* mnuB = menuBar()->addMenu(QStringLiteral("&Capture"));
-    mnuRectangle = mnuB->addAction(QStringLiteral("Capture &Rectangular Area"));
-    mnuFullScreen = mnuB->addAction(QStringLiteral("Capture Full &Screen"));
-
-    QMenu* mnuW = menuBar()->addMenu(QStringLiteral("&Window"));
-    mnuNewWindow = mnuW->addAction(QStringLiteral("New Window"));
-    mnuNewWindow->setShortcut(QKeySequence(Qt::Key_F12));
-
-    QMenu* mnuC = menuBar()->addMenu(QStringLiteral("&About"));
-    mnuAbout = mnuC->addAction(QStringLiteral("About"));
-
-    connect(mnuExit, &QAction::triggered, this, eventHandler([this] { mnuExit_Click(); }));
-    connect(mnuFullScreen, &QAction::triggered, this,
-            eventHandler([this] { mnuFullScreen_Click(); }));
-    connect(mnuRectangle, &QAction::triggered, this,
-            eventHandler([this] { mnuRectangle_Click(); }));
-    connect(mnuCrop, &QAction::triggered, this, eventHandler([this] { mnuCrop_Click(); }));
-    connect(mnuAbout, &QAction::triggered, this, eventHandler([this] { mnuAbout_Click(); }));
-    connect(mnuOpen, &QAction::triggered, this, eventHandler([this] { mnuOpen_Click(); }));
-    connect(mnuSave, &QAction::triggered, this, eventHandler([this] { mnuSave_Click(); }));
-    connect(mnuCopy, &QAction::triggered, this, eventHandler([this] { mnuCopy_Click(); }));
-    connect(mnuPrint, &QAction::triggered, this, eventHandler([this] { mnuPrint_Click(); }));
-    connect(mnuNewWindow, &QAction::triggered, this,
-            eventHandler([this] { mnuNewWindow_Click(); }));
+    for (const MenuTitle& title : MenuTitles()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromLatin1(title.caption));
+        std::vector<const Command*> entries;
+        for (const Command& command : Commands())
+            if (command.menu == title.menu) entries.push_back(&command);
+        std::ranges::sort(entries, {}, &Command::menuPlace);
+        int place = 0;
+        for (const Command* command : entries) {
+            if (place != 0 && command->menuPlace > place + 1) menu->addSeparator();
+            place = command->menuPlace;
+            QAction* action = menu->addAction(QString::fromLatin1(command->menuEntry));
+            if (command->shortcut) action->setShortcut(QKeySequence(command->shortcut));
+            this->*(command->action) = action;
+            connect(action, &QAction::triggered, this,
+                    eventHandler([this, run = command->run] { run(*this); }));
+        }
+    }
 }
 
 void frmScreenCapture::createViewer() {
@@ -156,12 +133,9 @@ void frmScreenCapture::createViewer() {
     place(VScroll1, 7650, 420, 255, 4455);
     VScroll1->setVisible(false);
 
-    picRectangle = new platform::PictureSurface(m_client);
-    picRectangle->setBackColor(system.color(QPalette::Base));
-    picRectangle->setForeColor(system.color(QPalette::Text));
+    picRectangle = capture::makeScratchSurface(m_client, ContainerScale::Twips);
     picRectangle->setAutoSize(true);
     place(picRectangle, 5955, 600, 1455, 855);
-    picRectangle->setVisible(false);
 
     m_viewer = std::make_unique<ImageViewer>(
         ImageViewer::Controls{*this, *Toolbar1, *Picture1, *Picture2, *HScroll1, *VScroll1});
@@ -170,18 +144,16 @@ void frmScreenCapture::createViewer() {
     connect(HScroll1, &platform::ScrollBar16::Change, this,
             eventHandler([this] { m_viewer->HScroll1_Change(); }));
 
-    m_cropTool = std::make_unique<CropTool>(CropTool::Controls{
-        *Picture2, {Line1.get(), Line2.get(), Line3.get(), Line4.get()}, *picRectangle,
-        Toolbar1->Buttons(10), *m_viewer});
-    auto& band = m_cropTool->band;
-    connect(Picture2, &platform::PictureSurface::MouseDown, this,
-            [&band](int button, int shift, float x, float y) { band.MouseDown(button, shift, x, y); });
-    connect(Picture2, &platform::PictureSurface::MouseMove, this,
-            [&band](int button, int shift, float x, float y) { band.MouseMove(button, shift, x, y); });
-    connect(Picture2, &platform::PictureSurface::MouseUp, this,
-            [&band](int button, int shift, float x, float y) { band.MouseUp(button, shift, x, y); });
-    m_fileCommands = std::make_unique<output::FileCommands>(*this, *Picture2);
-    m_handOnCommands = std::make_unique<output::HandOnCommands>(*Picture2);
+    m_cropTool = std::make_unique<capture::CropTool>(capture::CropTool::Controls{
+        *Picture2,
+        {Line1.get(), Line2.get(), Line3.get(), Line4.get()},
+        *picRectangle,
+        Toolbar1->Buttons(10),
+        [this](const platform::PictureObject& selection) { TakeCropSelection(selection); }});
+    m_cropTool->band.attachTo(*Picture2);
+    m_fileCommands = std::make_unique<output::FileCommands>(
+        *this, *Picture2, [this](const QString& fileName) { setCaption(FileCaption(fileName)); });
+    m_copyAndPrint = std::make_unique<output::CopyAndPrint>(*Picture2);
 }
 
 void frmScreenCapture::resizeEvent(QResizeEvent* event) {
@@ -203,22 +175,16 @@ void frmScreenCapture::paintEvent(QPaintEvent* event) {
 void frmScreenCapture::Form_Activate() { m_viewer->Form_Activate(); }
 
 void frmScreenCapture::Load() {
-    using namespace settings;
-    const QString key = applicationKey();
-    setLeft(toSingle(ReadSetting(kSettingsRoot, key, kMainLeft, kMainLeftDefault), kMainLeftDefault));
-    setTop(toSingle(ReadSetting(kSettingsRoot, key, kMainTop, kMainTopDefault), kMainTopDefault));
+    setLeft(ReadStoredLeft());
+    setTop(ReadStoredTop());
     // Nothing useful stored: centre the window for the size it has now, its design size, on
     // the monitor a user expects it on (with one monitor, the whole screen).
     if (Left() == 0 && Top() == 0) centreOnHomeMonitor();
-    setWidth(toSingle(ReadSetting(kSettingsRoot, key, kMainWidth, kMainWidthDefault),
-                      kMainWidthDefault));
-    setHeight(toSingle(ReadSetting(kSettingsRoot, key, kMainHeight, kMainHeightDefault),
-                       kMainHeightDefault));
+    setWidth(ReadStoredWidth());
+    setHeight(ReadStoredHeight());
     // A place stored on a monitor that has been unplugged since would be out of reach.
     if (!platform::OnSomeMonitor({Left(), Top(), Width(), Height()})) centreOnHomeMonitor();
-    InstanceNumber = settings::toLong(
-        ReadSetting(kSettingsRoot, instanceKey(), kFormCaption, kFormCaptionDefault),
-        kFormCaptionDefault);
+    InstanceNumber = ReadNextInstanceNumber();
     setCaption(InstanceCaption(InstanceNumber));
 }
 
@@ -234,24 +200,9 @@ void frmScreenCapture::Toolbar1_ButtonClick(platform::ToolbarButton& button) {
     // Every step is abandoned on failure and the next one runs; nothing is reported.
     QString key;
     platform::runEachStep([&] { key = button.Key(); },
-                          [&] { runToolbarCommand(key); });
-}
-
-void frmScreenCapture::runToolbarCommand(const QString& key) {
-    switch (commandForKey(key)) {
-        case ToolbarCommand::Exit: mnuExit_Click(); break;
-        case ToolbarCommand::CaptureRectangle: mnuRectangle_Click(); break;
-        case ToolbarCommand::CaptureFullScreen: mnuFullScreen_Click(); break;
-        case ToolbarCommand::Crop: mnuCrop_Click(); break;
-        case ToolbarCommand::HideDesktop: HideDesktopIconsAndTaskbar(); break;
-        case ToolbarCommand::ShowDesktop: ShowDesktopIconsAndTaskbar(); break;
-        case ToolbarCommand::About: mnuAbout_Click(); break;
-        case ToolbarCommand::Open: mnuOpen_Click(); break;
-        case ToolbarCommand::SaveAs: mnuSave_Click(); break;
-        case ToolbarCommand::Copy: mnuCopy_Click(); break;
-        case ToolbarCommand::Print: mnuPrint_Click(); break;
-        default: break;
-    }
+                          [&] {
+                              if (const Command* command = commandForKey(key)) command->run(*this);
+                          });
 }
 
 void frmScreenCapture::mnuExit_Click() { Unload(); }
@@ -264,8 +215,8 @@ void frmScreenCapture::mnuAbout_Click() {
 
 void frmScreenCapture::mnuOpen_Click() { m_fileCommands->Open(); }
 void frmScreenCapture::mnuSave_Click() { m_fileCommands->SaveAs(); }
-void frmScreenCapture::mnuCopy_Click() { m_handOnCommands->Copy(); }
-void frmScreenCapture::mnuPrint_Click() { m_handOnCommands->Print(); }
+void frmScreenCapture::mnuCopy_Click() { m_copyAndPrint->Copy(); }
+void frmScreenCapture::mnuPrint_Click() { m_copyAndPrint->Print(); }
 
 void frmScreenCapture::mnuFullScreen_Click() {
     SnapWholeScreen();
@@ -280,13 +231,46 @@ void frmScreenCapture::mnuRectangle_Click() {
 
 capture::frmCaptureRectangle& frmScreenCapture::ShowRectangleOverlay() {
     platform::DoEvents();
-    // The overlay shows the main window again when it unloads.
-    auto* overlay = new capture::frmCaptureRectangle(*this, *Picture2);
+    auto* overlay = new capture::frmCaptureRectangle();
+    connect(overlay, &capture::frmCaptureRectangle::SelectionMade, this,
+            &frmScreenCapture::TakeOverlaySelection);
+    // However the overlay goes, this window comes back.
+    connect(overlay, &capture::frmCaptureRectangle::Unloaded, this, [this] { Show(); });
     overlay->ShowPicture(Picture2->Picture());
     return *overlay;
 }
 
+void frmScreenCapture::placeSelection(const platform::PictureObject& selection) {
+    platform::runEachStep([&] { Picture2->setPicture({}); }, [&] { Picture2->Cls(); },
+                          [&] { Picture2->setPicture(selection); });
+}
+
+void frmScreenCapture::TakeOverlaySelection(const platform::PictureObject& selection) {
+    placeSelection(selection);
+    platform::skipOnFailure([&] { Show(); });
+}
+
+void frmScreenCapture::TakeCropSelection(const platform::PictureObject& selection) {
+    platform::runEachStep([&] { Picture2->setLeft(0); }, [&] { Picture2->setTop(0); });
+    placeSelection(selection);
+    platform::skipOnFailure([&] { m_viewer->RefreshScrollBars(); });
+}
+
 void frmScreenCapture::mnuCrop_Click() { m_cropTool->BeginCropSelection(); }
+
+void frmScreenCapture::mnuNewWindow_Click() {
+    setCaption(InstanceCaption(InstanceNumber));
+    InstanceNumber = platform::toLong(double(InstanceNumber) + 1);
+    // A copy that cannot be started changes nothing else.
+    platform::skipOnFailure([] { StartFurtherCopy(); });
+    const std::int32_t right = platform::toLong(double(InstanceNumber) * 500);
+    const std::int32_t down = platform::toLong(double(InstanceNumber) * 400);
+    // A maximized or minimized window stays where it is; the number is still handed on.
+    platform::skipOnFailure([&] { Move(Left() + float(right), Top() + float(down)); });
+    if (InstanceNumber == 10) InstanceNumber = 1;
+    SaveNextInstanceNumber(InstanceNumber);
+}
+
 
 void frmScreenCapture::GrabDesktopIntoPicture2() {
     const platform::WindowHandle desktop = m_grabber.GetDesktopWindow();
@@ -301,19 +285,15 @@ void frmScreenCapture::GrabDesktopIntoPicture2() {
 }
 
 bool frmScreenCapture::SnapWholeScreen() {
-    using namespace settings;
-    const QString key = applicationKey();
-
-    SaveDwordSetting(kSettingsRoot, key, kMainLeft, platform::toLong(Left()));
-    SaveDwordSetting(kSettingsRoot, key, kMainTop, platform::toLong(Top()));
+    SaveStoredPosition(Left(), Top());
     Move(Left() + platform::Screen::Width(), Height());
     // Lets every other window repaint where this one stood before the screen is read.
     platform::DoEvents();
     for (std::int16_t pass = 1; pass <= 20000; ++pass) platform::DoEvents();
     Hide();
     GrabDesktopIntoPicture2();
-    setLeft(toSingle(ReadSetting(kSettingsRoot, key, kMainLeft, kMainLeftDefault), kMainLeftDefault));
-    setTop(toSingle(ReadSetting(kSettingsRoot, key, kMainTop, kMainTopDefault), kMainTopDefault));
+    setLeft(ReadStoredLeft());
+    setTop(ReadStoredTop());
     return true;
 }
 

@@ -3,11 +3,11 @@
 #include <QMainWindow>
 #include <memory>
 
-#include "app/CropTool.h"
 #include "app/ImageViewer.h"
 #include "capture/Capture.h"
+#include "capture/CropTool.h"
+#include "output/CopyAndPrint.h"
 #include "output/FileCommands.h"
-#include "output/HandOnCommands.h"
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/ImageList.h"
 
@@ -67,10 +67,15 @@ public:
     // showing Picture2's picture. It deletes itself when it unloads.
     capture::frmCaptureRectangle& ShowRectangleOverlay();
 
+    // A selected region becomes the image: from the frozen screen, then the window comes
+    // back; from the crop tool, at the viewport's top-left with fresh scroll bars.
+    void TakeOverlaySelection(const platform::PictureObject& selection);
+    void TakeCropSelection(const platform::PictureObject& selection);
+
     ImageViewer& viewer() { return *m_viewer; }
-    CropTool& cropTool() { return *m_cropTool; }
+    capture::CropTool& cropTool() { return *m_cropTool; }
     output::FileCommands& fileCommands() { return *m_fileCommands; }
-    output::HandOnCommands& handOnCommands() { return *m_handOnCommands; }
+    output::CopyAndPrint& copyAndPrint() { return *m_copyAndPrint; }
 
     // Controls, named as the rest of the program refers to them.
     platform::ImageList ImageList1;
@@ -104,16 +109,17 @@ private:
     void createToolbar();
     void createMenus();
     void createViewer();
-    void runToolbarCommand(const QString& key);
+    // Replaces the image with the selection; where it stands is the caller's.
+    void placeSelection(const platform::PictureObject& selection);
     // Centres the window for its present size on the monitor it opens on.
     void centreOnHomeMonitor();
     bool SnapWholeScreen();
 
     QWidget* m_client;
     std::unique_ptr<ImageViewer> m_viewer;
-    std::unique_ptr<CropTool> m_cropTool;
+    std::unique_ptr<capture::CropTool> m_cropTool;
     std::unique_ptr<output::FileCommands> m_fileCommands;
-    std::unique_ptr<output::HandOnCommands> m_handOnCommands;
+    std::unique_ptr<output::CopyAndPrint> m_copyAndPrint;
     capture::Capture m_capture;
     platform::ScreenGrabber& m_grabber;
     bool m_closeLogicRan = false;

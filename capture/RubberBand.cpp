@@ -1,5 +1,7 @@
 #include "capture/RubberBand.h"
 
+#include <QApplication>
+#include <QPalette>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -57,7 +59,28 @@ std::unique_ptr<LineShape> makeBandLine(platform::PictureSurface& surface) {
     return line;
 }
 
+platform::PictureSurface* makeScratchSurface(QWidget* parent,
+                                             platform::ContainerScale containerScale) {
+    const QPalette system = QApplication::palette();
+    auto* scratch = new platform::PictureSurface(parent);
+    scratch->setContainerScale(containerScale);
+    scratch->setBackColor(system.color(QPalette::Base));
+    scratch->setForeColor(system.color(QPalette::Text));
+    scratch->setVisible(false);
+    return scratch;
+}
+
 RubberBand::RubberBand(RubberBandHost host) : m_host(std::move(host)) {}
+
+void RubberBand::attachTo(platform::PictureSurface& surface) {
+    using platform::PictureSurface;
+    QObject::connect(&surface, &PictureSurface::MouseDown, &surface,
+                     [this](int button, int shift, float x, float y) { MouseDown(button, shift, x, y); });
+    QObject::connect(&surface, &PictureSurface::MouseMove, &surface,
+                     [this](int button, int shift, float x, float y) { MouseMove(button, shift, x, y); });
+    QObject::connect(&surface, &PictureSurface::MouseUp, &surface,
+                     [this](int button, int shift, float x, float y) { MouseUp(button, shift, x, y); });
+}
 
 void RubberBand::MouseDown(int button, int, float x, float y) {
     if (m_host.gate && !m_host.gate()) return;

@@ -5,7 +5,10 @@
 #include <functional>
 #include <memory>
 
+#include "platform/toolkit/Control.h"
 #include "platform/toolkit/PictureObject.h"
+
+class QWidget;
 
 namespace platform {
 class LineShape;
@@ -16,6 +19,11 @@ namespace capture {
 
 // A line of the band: dotted, hidden until a press shows it.
 std::unique_ptr<platform::LineShape> makeBandLine(platform::PictureSurface& surface);
+
+// The hidden scratch surface a band copies its region into, in the system's window
+// colours; containerScale is the unit its container measures in.
+platform::PictureSurface* makeScratchSurface(QWidget* parent,
+                                             platform::ContainerScale containerScale);
 
 // Everything in which the band's two hosts (the crop tool on the main window, the
 // rectangle overlay) differ.
@@ -47,6 +55,8 @@ public:
     void MouseDown(int button, int shift, float x, float y);
     void MouseMove(int button, int shift, float x, float y);
     void MouseUp(int button, int shift, float x, float y);
+    // Drives the band by the surface's mouse events.
+    void attachTo(platform::PictureSurface& surface);
 
     bool Dragging = false;
     std::int16_t StartX = 0;

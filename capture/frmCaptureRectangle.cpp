@@ -1,8 +1,7 @@
 #include "capture/frmCaptureRectangle.h"
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QPalette>
+#include <QGuiApplication>
 #include <QScreen>
 
 #include "platform/core/EventPump.h"
@@ -16,27 +15,13 @@ namespace capture {
 
 using platform::PictureSurface;
 
-namespace {
-
-PictureSurface* makeScratchSurface(QWidget* parent) {
-    const QPalette system = QApplication::palette();
-    auto* scratch = new PictureSurface(parent);
-    scratch->setContainerScale(platform::ContainerScale::Pixels);
-    scratch->setBackColor(system.color(QPalette::Base));
-    scratch->setForeColor(system.color(QPalette::Text));
-    scratch->setVisible(false);
-    return scratch;
-}
-
-}  // namespace
-
-frmCaptureRectangle::frmCaptureRectangle(platform::Form<QMainWindow>& mainWindow, PictureSurface& Picture2)
+frmCaptureRectangle::frmCaptureRectangle()
     // Kept out of the window manager's hands: placed exactly where asked, stacked above
     // every managed window (docks and panels included), no frame, no taskbar entry.
     : Form(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
                         Qt::WindowStaysOnTopHint),
       Picture1(new PictureSurface(this)),
-      picRectangle(makeScratchSurface(this)),
+      picRectangle(makeScratchSurface(this, platform::ContainerScale::Pixels)),
       Line1(makeBandLine(*Picture1)),
       Line2(makeBandLine(*Picture1)),
       Line3(makeBandLine(*Picture1)),
@@ -50,9 +35,7 @@ frmCaptureRectangle::frmCaptureRectangle(platform::Form<QMainWindow>& mainWindow
           .source = [this] { return Picture1->Picture(); },
           .beforeRelease = {},
           .afterRelease = [this] { handOverSelection(); },
-      }),
-      m_mainWindow(mainWindow),
-      m_Picture2(Picture2) {
+      }) {
     setAttribute(Qt::WA_DeleteOnClose);
     setCaption(QString());
     setCursor(Qt::CrossCursor);
@@ -60,12 +43,7 @@ frmCaptureRectangle::frmCaptureRectangle(platform::Form<QMainWindow>& mainWindow
     Picture1->setContainerScale(platform::ContainerScale::Pixels);
     Picture1->setBorder(true);
     Picture1->setMousePointer(PictureSurface::CrossPointer);
-    connect(Picture1, &PictureSurface::MouseDown, this,
-            [this](int button, int shift, float x, float y) { band.MouseDown(button, shift, x, y); });
-    connect(Picture1, &PictureSurface::MouseMove, this,
-            [this](int button, int shift, float x, float y) { band.MouseMove(button, shift, x, y); });
-    connect(Picture1, &PictureSurface::MouseUp, this,
-            [this](int button, int shift, float x, float y) { band.MouseUp(button, shift, x, y); });
+    band.attachTo(*Picture1);
     Form_Load();
 }
 
@@ -104,14 +82,11 @@ void frmCaptureRectangle::coverOutput() {
 }
 
 void frmCaptureRectangle::handOverSelection() {
-    platform::runEachStep([&] { m_Picture2.setPicture({}); }, [&] { m_Picture2.Cls(); },
-                          [&] { m_Picture2.setPicture(picRectangle->Image()); },
-                          [&] { m_mainWindow.Show(); }, [&] { Unload(); });
+    platform::runEachStep([&] { emit SelectionMade(picRectangle->Image()); }, [&] { Unload(); });
 }
 
 void frmCaptureRectangle::closeEvent(QCloseEvent* event) {
-    // However the form goes, the main window comes back.
-    m_mainWindow.Show();
+    emit Unloaded();
     Form::closeEvent(event);
 }
 

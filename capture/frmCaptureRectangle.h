@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QMainWindow>
 #include <QWidget>
 #include <memory>
 
@@ -16,13 +15,12 @@ namespace capture {
 // The frozen screen: a borderless window over the whole screen, above every other
 // window, that shows the whole-screen picture at its true place (image pixel (x, y) on
 // screen pixel (x, y)) and lets the user drag a rectangle on it. The first release of
-// any button hands the region to the main window's image surface and unloads the form,
-// which deletes it. On Wayland it is a full-screen window on one output.
+// any button reports the region and unloads the form, which deletes it. On Wayland it is
+// a full-screen window on one output.
 class frmCaptureRectangle : public platform::Form<QWidget> {
     Q_OBJECT
 public:
-    // mainWindow is shown again when the form unloads; Picture2 receives the selection.
-    frmCaptureRectangle(platform::Form<QMainWindow>& mainWindow, platform::PictureSurface& Picture2);
+    frmCaptureRectangle();
     ~frmCaptureRectangle() override;
 
     // Shows the picture over the whole screen; returns once the form is shown.
@@ -33,6 +31,12 @@ public:
     std::unique_ptr<platform::LineShape> Line1, Line2, Line3, Line4;
     RubberBand band;
 
+signals:
+    // The region the release selected, before the form unloads.
+    void SelectionMade(const platform::PictureObject& selection);
+    // However the form goes.
+    void Unloaded();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -42,9 +46,6 @@ private:
     // at the desktop's top-left corner.
     void coverOutput();
     void handOverSelection();
-
-    platform::Form<QMainWindow>& m_mainWindow;
-    platform::PictureSurface& m_Picture2;
 };
 
 }  // namespace capture

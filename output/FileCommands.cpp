@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "output/PictureRequired.h"
 #include "platform/core/FailureKinds.h"
 #include "platform/core/PlatformError.h"
 #include "platform/toolkit/MessageBox.h"
@@ -37,8 +38,9 @@ QString bareFileName(const QString& path) {
     return path.mid(separator + 1);
 }
 
-FileCommands::FileCommands(platform::Form<QMainWindow>& window, platform::PictureSurface& Picture2)
-    : CD1(&window), m_window(window), m_picture2(Picture2) {}
+FileCommands::FileCommands(platform::Form<QMainWindow>& window, platform::PictureSurface& Picture2,
+                           std::function<void(const QString& fileName)> showFileName)
+    : CD1(&window), m_picture2(Picture2), m_showFileName(std::move(showFileName)) {}
 
 void FileCommands::Open() {
     platform::endSilentlyOnFailure([&] {
@@ -52,17 +54,14 @@ void FileCommands::Open() {
         OpenFilterIndex = QString::number(CD1.FilterIndex);
         if (CD1.FileName.isEmpty()) return;
         m_picture2.setPicture(platform::LoadPicture(CD1.FileName));
-        showFileName(CD1.FileName);
+        m_showFileName(bareFileName(CD1.FileName));
     });
 }
 
 void FileCommands::SaveAs() {
     platform::endSilentlyOnFailure([&] {
-        if (m_picture2.Picture().Handle() == 0) {
-            platform::MsgBox(QStringLiteral("Please capture or load an image before saving."),
-                             platform::MsgIcon::Information, QStringLiteral("Nothing To Save"));
+        if (!PictureRequired(m_picture2, QStringLiteral("saving"), QStringLiteral("Nothing To Save")))
             return;
-        }
         CD1.Filter = kSaveFilter;
         CD1.FilterIndex = 1;
         CD1.Flags = CommonDialog::OverwritePrompt | CommonDialog::HideReadOnly;
@@ -74,12 +73,8 @@ void FileCommands::SaveAs() {
         if (CD1.FileName.isEmpty()) return;
         // The name exactly as chosen: one typed without ".bmp" is written without it.
         platform::SavePicture(m_picture2.Image(), CD1.FileName);
-        showFileName(CD1.FileName);
+        m_showFileName(bareFileName(CD1.FileName));
     });
-}
-
-void FileCommands::showFileName(const QString& path) {
-    m_window.setCaption(QStringLiteral("Glenvarro (") + bareFileName(path) + QLatin1Char(')'));
 }
 
 }  // namespace output

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 #include "platform/toolkit/CommonDialog.h"
 #include "platform/toolkit/Form.h"
@@ -14,10 +15,12 @@ class PictureSurface;
 namespace output {
 
 // Open and Save As of the main window: both use its one file dialog CD1, whose
-// properties carry over from one use to the next, and put the file's name in the caption.
+// properties carry over from one use to the next, and hand the file's name (without its
+// folder) to showFileName, which puts it in the caption.
 class FileCommands {
 public:
-    FileCommands(platform::Form<QMainWindow>& window, platform::PictureSurface& Picture2);
+    FileCommands(platform::Form<QMainWindow>& window, platform::PictureSurface& Picture2,
+                 std::function<void(const QString& fileName)> showFileName);
 
     // Replaces the image with a GIF, JPEG or BMP file; a file that is no such picture
     // changes nothing, silently.
@@ -32,10 +35,8 @@ public:
     std::int32_t ScreenshotCounter = 0;
 
 private:
-    void showFileName(const QString& path);
-
-    platform::Form<QMainWindow>& m_window;
     platform::PictureSurface& m_picture2;
+    std::function<void(const QString& fileName)> m_showFileName;
 };
 
 // The text after the last path separator; throws PlatformError when there is none.

@@ -4,7 +4,8 @@
 
 #include "MainWindowFixture.h"
 #include "RunningCopies.h"
-#include "app/WindowPlacement.h"
+#include "app/MainWindowCaption.h"
+#include "app/StoredPlacement.h"
 #include "platform/core/Twips.h"
 
 using namespace testing_support;

@@ -36,7 +36,7 @@ TEST_F(MainWindowTest, APageLeftLoadedByAFailedPrintDoesNotKeepTheProgramRunning
     qputenv("CUPS_SERVER", QDir(nowhere.path()).filePath(QStringLiteral("no-server")).toLocal8Bit());
     window->Picture2->setPicture(solidPicture(30, 20));
     window->mnuPrint->trigger();
-    ASSERT_NE(window->handOnCommands().printScreen(), nullptr);
+    ASSERT_NE(window->copyAndPrint().printScreen(), nullptr);
 
     // The event loop ends when the main window goes; a bound ends it otherwise.
     bool boundReached = false;

@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
-#include "app/WindowPlacement.h"
+#include "app/MainWindowCaption.h"
+#include "app/StoredPlacement.h"
 #include "platform/core/Rounding.h"
 #include "platform/core/Screen.h"
 #include "settings/Settings.h"

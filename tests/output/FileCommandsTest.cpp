@@ -43,7 +43,6 @@ protected:
     };
 
     void SetUp() override {
-        window.setCaption(QStringLiteral("Glenvarro (1)"));
         platform::ModalSeam::scriptDialogs([this](QDialog& dialog) {
             auto& files = dynamic_cast<QFileDialog&>(dialog);
             shown.push_back({files.nameFilters(), files.selectedNameFilter(),
@@ -70,7 +69,9 @@ protected:
     QTemporaryDir folder;
     platform::Form<QMainWindow> window;
     platform::PictureSurface* Picture2 = new platform::PictureSurface(&window);
-    output::FileCommands commands{window, *Picture2};
+    QStringList fileNamesShown;
+    output::FileCommands commands{window, *Picture2,
+                                  [this](const QString& name) { fileNamesShown.append(name); }};
     std::vector<Choice> choices;
     std::vector<ShownDialog> shown;
     std::vector<ShownMessage> messages;
@@ -88,7 +89,7 @@ TEST_F(FileCommandsTest, OpenOffersThreeFiltersAndRemembersTheLastOneChosen) {
     choices = {{gif, 1}, {{}, 2}, {{}, 0}};
     commands.Open();
     EXPECT_EQ(Picture2->Picture().width(), 12);
-    EXPECT_EQ(window.Caption(), QStringLiteral("Glenvarro (a.gif)"));
+    EXPECT_EQ(fileNamesShown, QStringList{"a.gif"});
     commands.Open();  // cancelled with the JPEG entry selected
     commands.Open();
     ASSERT_EQ(shown.size(), 3u);
@@ -102,7 +103,7 @@ TEST_F(FileCommandsTest, OpenOffersThreeFiltersAndRemembersTheLastOneChosen) {
     EXPECT_EQ(commands.OpenFilterIndex, QStringLiteral("2"));
     // The path chosen before stays in the name box until a dialog comes back cancelled.
     EXPECT_EQ(shown[1].nameBox, gif);
-    EXPECT_EQ(window.Caption(), QStringLiteral("Glenvarro (a.gif)"));
+    EXPECT_EQ(fileNamesShown, QStringList{"a.gif"});
     EXPECT_TRUE(messages.empty());
 }
 
@@ -117,7 +118,7 @@ TEST_F(FileCommandsTest, OpenOfAFileThatIsNoPictureChangesNothingSilently) {
     choices = {{text, 3}};
     commands.Open();
     EXPECT_EQ(Picture2->Picture().Handle(), before.Handle());
-    EXPECT_EQ(window.Caption(), QStringLiteral("Glenvarro (1)"));
+    EXPECT_TRUE(fileNamesShown.isEmpty());
     EXPECT_TRUE(messages.empty());
 }
 
@@ -127,9 +128,9 @@ TEST_F(FileCommandsTest, SaveAsNumbersItsProposalsAndWritesTheNameAsGiven) {
     const QString typed = path(QStringLiteral("no extension"));
     choices = {{{}, 0}, {typed, 0}, {path(QStringLiteral("x.bmp")), 0}};
     commands.SaveAs();
-    EXPECT_EQ(window.Caption(), QStringLiteral("Glenvarro (1)"));
+    EXPECT_TRUE(fileNamesShown.isEmpty());
     commands.SaveAs();
-    EXPECT_EQ(window.Caption(), QStringLiteral("Glenvarro (no extension)"));
+    EXPECT_EQ(fileNamesShown, QStringList{"no extension"});
     EXPECT_EQ(platform::LoadPicture(typed).image().convertToFormat(QImage::Format_RGB32),
               Picture2->Image().image());
     commands.SaveAs();

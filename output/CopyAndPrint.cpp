@@ -1,5 +1,6 @@
-#include "output/HandOnCommands.h"
+#include "output/CopyAndPrint.h"
 
+#include "output/PictureRequired.h"
 #include "output/frmPrintScreen.h"
 #include "platform/core/EventPump.h"
 #include "platform/toolkit/Clipboard.h"
@@ -8,17 +9,14 @@
 
 namespace output {
 
-HandOnCommands::HandOnCommands(platform::PictureSurface& Picture2) : m_picture2(Picture2) {}
+CopyAndPrint::CopyAndPrint(platform::PictureSurface& Picture2) : m_picture2(Picture2) {}
 
-HandOnCommands::~HandOnCommands() = default;
+CopyAndPrint::~CopyAndPrint() = default;
 
-void HandOnCommands::Copy() {
-    if (m_picture2.Picture().Handle() == 0) {
-        platform::MsgBox(
-            QStringLiteral("Please capture or load an image before copying to clipboard."),
-            platform::MsgIcon::Information, QStringLiteral("Nothing To Copy"));
+void CopyAndPrint::Copy() {
+    if (!PictureRequired(m_picture2, QStringLiteral("copying to clipboard"),
+                         QStringLiteral("Nothing To Copy")))
         return;
-    }
     platform::Clipboard::Clear();
     platform::DoEvents();
     platform::Clipboard::SetData(m_picture2.Picture());
@@ -29,12 +27,9 @@ void HandOnCommands::Copy() {
                      platform::MsgIcon::Information, QStringLiteral("Copy Image to Clipboard"));
 }
 
-void HandOnCommands::Print() {
-    if (m_picture2.Picture().Handle() == 0) {
-        platform::MsgBox(QStringLiteral("Please capture or load an image before printing."),
-                         platform::MsgIcon::Information, QStringLiteral("Nothing To Print"));
+void CopyAndPrint::Print() {
+    if (!PictureRequired(m_picture2, QStringLiteral("printing"), QStringLiteral("Nothing To Print")))
         return;
-    }
     // Loaded on first use; a failed print leaves it loaded for the next one.
     if (!m_printScreen) m_printScreen = std::make_unique<frmPrintScreen>();
     m_printScreen->PrintBitmap(m_picture2.Picture());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "capture/RubberBand.h"
 
@@ -10,13 +11,11 @@ class PictureSurface;
 class ToolbarButton;
 }  // namespace platform
 
-namespace app {
-
-class ImageViewer;
+namespace capture {
 
 // The crop tool of the main window: armed by its command, it lets the next drag on the
-// image surface select a region, which then replaces the image at the viewport's
-// top-left. Selections are in image pixels whatever the scroll position.
+// image surface select a region, which it reports once it has disarmed. Selections are in
+// image pixels whatever the scroll position.
 class CropTool {
 public:
     struct Controls {
@@ -24,7 +23,8 @@ public:
         std::array<platform::LineShape*, 4> lines;
         platform::PictureSurface& picRectangle;
         platform::ToolbarButton& cropButton;
-        ImageViewer& viewer;
+        // Receives the selected region, which is to replace the image.
+        std::function<void(const platform::PictureObject& selection)> selectionMade;
     };
 
     explicit CropTool(const Controls& controls);
@@ -37,9 +37,8 @@ public:
 
 private:
     void disarm();
-    void showSelection();
 
     Controls m_;
 };
 
-}  // namespace app
+}  // namespace capture

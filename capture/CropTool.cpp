@@ -1,18 +1,17 @@
-#include "app/CropTool.h"
+#include "capture/CropTool.h"
 
-#include "app/ImageViewer.h"
 #include "platform/core/FailureKinds.h"
 #include "platform/toolkit/LineShape.h"
 #include "platform/toolkit/PictureSurface.h"
 #include "platform/toolkit/Toolbar.h"
 
-namespace app {
+namespace capture {
 
 using platform::PictureSurface;
 using platform::runEachStep;
 
 CropTool::CropTool(const Controls& controls)
-    : band(capture::RubberBandHost{
+    : band(RubberBandHost{
           .lines = controls.lines,
           .picRectangle = controls.picRectangle,
           .gate = [this] { return CropArmed; },
@@ -20,7 +19,7 @@ CropTool::CropTool(const Controls& controls)
           .scratchInTwips = true,
           .source = [this] { return m_.Picture2.Picture(); },
           .beforeRelease = [this] { disarm(); },
-          .afterRelease = [this] { showSelection(); },
+          .afterRelease = [this] { m_.selectionMade(m_.picRectangle.Image()); },
       }),
       m_(controls) {}
 
@@ -42,11 +41,4 @@ void CropTool::disarm() {
         [&] { CropArmed = false; });
 }
 
-void CropTool::showSelection() {
-    runEachStep([&] { m_.Picture2.setLeft(0); }, [&] { m_.Picture2.setTop(0); },
-                [&] { m_.Picture2.setPicture({}); }, [&] { m_.Picture2.Cls(); },
-                [&] { m_.Picture2.setPicture(m_.picRectangle.Image()); },
-                [&] { m_.viewer.RefreshScrollBars(); });
-}
-
-}  // namespace app
+}  // namespace capture

@@ -11,10 +11,10 @@ namespace output {
 class frmPrintScreen;
 
 // Copy and Print: the two commands that hand the current picture to the outside world.
-class HandOnCommands {
+class CopyAndPrint {
 public:
-    explicit HandOnCommands(platform::PictureSurface& Picture2);
-    ~HandOnCommands();
+    explicit CopyAndPrint(platform::PictureSurface& Picture2);
+    ~CopyAndPrint();
 
     // Puts the picture on the clipboard and confirms it.
     void Copy();

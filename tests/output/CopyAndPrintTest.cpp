@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <vector>
 
-#include "output/HandOnCommands.h"
+#include "output/CopyAndPrint.h"
 #include "output/frmPrintScreen.h"
 #include "platform/toolkit/ModalSeam.h"
 #include "platform/toolkit/PictureSurface.h"
@@ -31,7 +31,7 @@ PictureObject marked(int width, int height) {
     return PictureObject(image);
 }
 
-class HandOnCommandsTest : public ::testing::Test {
+class CopyAndPrintTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::ModalSeam::scriptMessageBoxes(
@@ -40,7 +40,7 @@ protected:
     void TearDown() override { platform::ModalSeam::reset(); }
 
     platform::PictureSurface Picture2;
-    output::HandOnCommands commands{Picture2};
+    output::CopyAndPrint commands{Picture2};
     std::vector<ShownMessage> messages;
 };
 
@@ -49,7 +49,7 @@ bool isRed(QRgb pixel) { return qRed(pixel) > 200 && qBlue(pixel) < 60 && qGreen
 
 }  // namespace
 
-TEST_F(HandOnCommandsTest, WithoutAPictureEachCommandOnlySaysSo) {
+TEST_F(CopyAndPrintTest, WithoutAPictureEachCommandOnlySaysSo) {
     QGuiApplication::clipboard()->setText(QStringLiteral("earlier content"));
     commands.Copy();
     commands.Print();
@@ -65,7 +65,7 @@ TEST_F(HandOnCommandsTest, WithoutAPictureEachCommandOnlySaysSo) {
     EXPECT_EQ(commands.printScreen(), nullptr);
 }
 
-TEST_F(HandOnCommandsTest, CopyPutsOnlyThePictureOnTheClipboardAndConfirms) {
+TEST_F(CopyAndPrintTest, CopyPutsOnlyThePictureOnTheClipboardAndConfirms) {
     QGuiApplication::clipboard()->setText(QStringLiteral("earlier content"));
     const PictureObject picture = marked(50, 30);
     Picture2.setPicture(picture);
@@ -89,7 +89,7 @@ TEST_F(HandOnCommandsTest, CopyPutsOnlyThePictureOnTheClipboardAndConfirms) {
     EXPECT_TRUE(text.output.isEmpty());
 }
 
-TEST_F(HandOnCommandsTest, PrintPutsThePictureAtThePagesTopLeftAndUnloadsThePage) {
+TEST_F(CopyAndPrintTest, PrintPutsThePictureAtThePagesTopLeftAndUnloadsThePage) {
     const QString pdfFolder = qEnvironmentVariable("MORROWICK_TEST_PDF_DIR");
     if (pdfFolder.isEmpty()) GTEST_SKIP() << "needs the test command's CUPS server";
     const QDir printed(pdfFolder);
@@ -142,7 +142,7 @@ TEST_F(HandOnCommandsTest, PrintPutsThePictureAtThePagesTopLeftAndUnloadsThePage
     EXPECT_EQ(page.pixel(page.width() - inch, page.height() - inch), qRgb(255, 255, 255));
 }
 
-TEST_F(HandOnCommandsTest, PrintWithoutAPrinterShowsNothingAndKeepsThePageLoaded) {
+TEST_F(CopyAndPrintTest, PrintWithoutAPrinterShowsNothingAndKeepsThePageLoaded) {
     // Each test runs in a process of its own, so this server stays the only one it sees.
     QTemporaryDir nowhere;
     qputenv("CUPS_SERVER",
