@@ -11,7 +11,7 @@
 #include <optional>
 #include <thread>
 
-#include "app/PictureFile.h"
+#include "output/PictureFile.h"
 #include "capture/Capture.h"
 #include "platform/core/App.h"
 #include "platform/core/EventPump.h"
@@ -171,7 +171,7 @@ private:
         if (picture.isEmpty()) return failure(tr("cannot grab the screen"));
         if (!request.file.isEmpty()) {
             try {
-                writePictureFile(picture, request.file);
+                output::writePictureFile(picture, request.file);
             } catch (const platform::PlatformError& error) {
                 return failure(QString::fromStdString(error.what()));
             }

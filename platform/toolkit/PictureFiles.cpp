@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
-#include <QSaveFile>
 #include <QScreen>
 #include <QtEndian>
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/PlatformError.h"
+#include "platform/toolkit/FileReplacement.h"
 #include "platform/toolkit/BmpEncoder.h"
 
 namespace platform {
@@ -282,16 +282,9 @@ PictureObject decodePicture(QByteArray bytes) {
 
 void SavePicture(const PictureObject& picture, const QString& path) {
     if (picture.isEmpty()) throw PlatformError("Invalid picture");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) throw PlatformError("Cannot create the bitmap file");
-    try {
-        writeBmp(picture.image(), file);
-    } catch (const PlatformError&) {
-        file.cancelWriting();
-        throw;
-    }
-    // Flushes, syncs and renames over the target; on failure the temporary file goes.
-    if (!file.commit()) throw PlatformError("Cannot write the bitmap file");
+    // A user's saved file is to outlive a power cut.
+    replaceFile(path, Durability::WaitForDisk,
+                [&](QFileDevice& file) { writeBmp(picture.image(), file); });
 }
 
 }  // namespace platform

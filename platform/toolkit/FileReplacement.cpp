@@ -1,0 +1,65 @@
+#include "platform/toolkit/FileReplacement.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/core/PlatformError.h"
+
+namespace platform {
+
+namespace {
+
+[[noreturn]] void fail(const QString& reason) { throw PlatformError(reason.toStdString()); }
+
+QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// What a newly created file gets: read and write for all, less the umask.
+QFileDevice::Permissions newFilePermissions() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    QFileDevice::Permissions permissions;
+    const auto allow = [&](mode_t bit, QFileDevice::Permissions granted) {
+        if (!(mask & bit)) permissions |= granted;
+    };
+    allow(S_IRUSR, QFileDevice::ReadOwner | QFileDevice::ReadUser);
+    allow(S_IWUSR, QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    allow(S_IRGRP, QFileDevice::ReadGroup);
+    allow(S_IWGRP, QFileDevice::WriteGroup);
+    allow(S_IROTH, QFileDevice::ReadOther);
+    allow(S_IWOTH, QFileDevice::WriteOther);
+    return permissions;
+}
+
+}  // namespace
+
+void replaceFile(const QString& path, Durability durability,
+                 const std::function<void(QFileDevice& file)>& write) {
+    // Only a regular file is replaced: a rename over a device or a folder would remove it.
+    const QFileInfo existing(path);
+    const QString target = existing.isSymLink() && existing.exists() ? existing.canonicalFilePath()
+                                                                     : existing.absoluteFilePath();
+    if (QFileInfo::exists(target) && !QFileInfo(target).isFile())
+        fail(QStringLiteral("it is not a regular file"));
+
+    QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
+    if (!file.open()) fail(file.errorString());
+    if (!file.setPermissions(QFileInfo::exists(target) ? QFile::permissions(target)
+                                                       : newFilePermissions()))
+        fail(file.errorString());
+    write(file);
+    if (!file.flush()) fail(file.errorString());
+    if (durability == Durability::WaitForDisk && ::fsync(file.handle()) != 0) fail(systemError());
+    if (std::rename(QFile::encodeName(file.fileName()).constData(),
+                    QFile::encodeName(target).constData()) != 0)
+        fail(systemError());
+    file.setAutoRemove(false);
+}
+
+}  // namespace platform
