@@ -44,18 +44,18 @@ constexpr float kMinimumHeight = 2000;
 
 }  // namespace
 
-ImageViewer::ImageViewer(const Controls& controls) : m_(controls) {
+ImageViewer::ImageViewer(const Controls& controls) : m_controls(controls) {
     // So a drag by the user stops there instead of jumping back on release.
-    m_.window.setMinimumOuterSize(kMinimumWidth, kMinimumHeight);
+    m_controls.window.setMinimumOuterSize(kMinimumWidth, kMinimumHeight);
 }
 
 void ImageViewer::Form_Resize() {
     runEachStep(
         [&] {
-            if (m_.window.Width() < kMinimumWidth) m_.window.setWidth(4000);
+            if (m_controls.window.Width() < kMinimumWidth) m_controls.window.setWidth(4000);
         },
         [&] {
-            if (m_.window.Height() < kMinimumHeight) m_.window.setHeight(kMinimumHeight);
+            if (m_controls.window.Height() < kMinimumHeight) m_controls.window.setHeight(kMinimumHeight);
         },
         [&] { LayoutViewer(); }, [&] { RefreshScrollBars(); });
 }
@@ -63,11 +63,11 @@ void ImageViewer::Form_Resize() {
 void ImageViewer::Form_Activate() { RefreshScrollBars(); }
 
 void ImageViewer::LayoutViewer() {
-    auto& Picture1 = m_.Picture1;
-    auto& VScroll1 = m_.VScroll1;
-    auto& HScroll1 = m_.HScroll1;
-    const float width = m_.window.Width();
-    const float height = m_.window.Height();
+    auto& Picture1 = m_controls.Picture1;
+    auto& VScroll1 = m_controls.VScroll1;
+    auto& HScroll1 = m_controls.HScroll1;
+    const float width = m_controls.window.Width();
+    const float height = m_controls.window.Height();
 
     if (VScroll1.Visible())
         Picture1.setWidth(width - VScroll1.Width() - 150 - Picture1.Left());
@@ -76,7 +76,7 @@ void ImageViewer::LayoutViewer() {
     // Only the layout with the horizontal bar subtracts the toolbar, and 10 where the
     // other subtracts 150.
     if (HScroll1.Visible())
-        Picture1.setHeight((height - Picture1.Top()) - m_.Toolbar1.Height() - HScroll1.Height() -
+        Picture1.setHeight((height - Picture1.Top()) - m_controls.Toolbar1.Height() - HScroll1.Height() -
                            400 - 10);
     else
         Picture1.setHeight(height - Picture1.Top() - HScroll1.Height() - 400 - 150);
@@ -91,8 +91,8 @@ void ImageViewer::LayoutViewer() {
     HScroll1.setValue(0);
     HScroll1.setLeft(Picture1.Left());
 
-    m_.Picture2.setLeft(0);
-    m_.Picture2.setTop(0);
+    m_controls.Picture2.setLeft(0);
+    m_controls.Picture2.setTop(0);
 }
 
 bool ImageViewer::refreshBar(platform::ScrollBar16& bar, int imagePixels, float twipsPerPixel,
@@ -128,42 +128,42 @@ bool ImageViewer::refreshBar(platform::ScrollBar16& bar, int imagePixels, float 
 }
 
 void ImageViewer::RefreshScrollBars() {
-    const auto& Picture2 = m_.Picture2;
-    const bool verticalChanged = refreshBar(m_.VScroll1, imagePixels(Picture2.Height()), TwipsPerPixelY(),
-                                            m_.Picture1.Height(), m_vertical);
-    const bool horizontalChanged = refreshBar(m_.HScroll1, imagePixels(Picture2.Width()), TwipsPerPixelX(),
-                                              m_.Picture1.Width(), m_horizontal);
+    const auto& Picture2 = m_controls.Picture2;
+    const bool verticalChanged = refreshBar(m_controls.VScroll1, imagePixels(Picture2.Height()), TwipsPerPixelY(),
+                                            m_controls.Picture1.Height(), m_vertical);
+    const bool horizontalChanged = refreshBar(m_controls.HScroll1, imagePixels(Picture2.Width()), TwipsPerPixelX(),
+                                              m_controls.Picture1.Width(), m_horizontal);
     restoreFocus();
     // The ranges stay those computed for the viewport before this layout.
     if (verticalChanged || horizontalChanged) platform::skipOnFailure([&] { LayoutViewer(); });
 }
 
 void ImageViewer::restoreFocus() {
-    if (!m_.Picture1.isVisible()) return;
+    if (!m_controls.Picture1.isVisible()) return;
     QWidget* remembered = nullptr;
     runEachStep(
         [&] {
-            remembered = m_.window.ActiveControl();
+            remembered = m_controls.window.ActiveControl();
             if (!remembered) throw platform::PlatformError("No active control");
         },
-        [&] { m_.Picture1.SetFocus(); },
+        [&] { m_controls.Picture1.SetFocus(); },
         [&] {
             // A scroll bar that had the focus loses it to the viewport.
-            if (remembered && remembered != &m_.HScroll1 && remembered != &m_.VScroll1)
+            if (remembered && remembered != &m_controls.HScroll1 && remembered != &m_controls.VScroll1)
                 remembered->setFocus(Qt::OtherFocusReason);
         });
 }
 
 void ImageViewer::VScroll1_Change() {
-    if (const auto top = imageOffset(m_.VScroll1, imagePixels(m_.Picture2.Height()), m_.Picture1.Height(),
+    if (const auto top = imageOffset(m_controls.VScroll1, imagePixels(m_controls.Picture2.Height()), m_controls.Picture1.Height(),
                                      TwipsPerPixelY(), m_vertical, 4))
-        m_.Picture2.setTop(*top);
+        m_controls.Picture2.setTop(*top);
 }
 
 void ImageViewer::HScroll1_Change() {
-    if (const auto left = imageOffset(m_.HScroll1, imagePixels(m_.Picture2.Width()), m_.Picture1.Width(),
+    if (const auto left = imageOffset(m_controls.HScroll1, imagePixels(m_controls.Picture2.Width()), m_controls.Picture1.Width(),
                                       TwipsPerPixelX(), m_horizontal, 5))
-        m_.Picture2.setLeft(*left);
+        m_controls.Picture2.setLeft(*left);
 }
 
 }  // namespace app

@@ -49,7 +49,7 @@ private:
                     float viewportTwips, std::int32_t& twipsPerUnit);
     void restoreFocus();
 
-    Controls m_;
+    Controls m_controls;
     std::int32_t m_vertical = 1;
     std::int32_t m_horizontal = 1;
 };

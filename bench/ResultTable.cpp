@@ -115,9 +115,9 @@ QList<Row> windowManagerRows(const QDir& raw, const QString& label) {
     const QString screen = label.section(u'-', 0, 0) + QStringLiteral(" under ") +
                            label.section(u'-', 1);
     const auto steady = median(timings.value(QStringLiteral("capture_steady/ours")));
-    const auto raw_ = median(timings.value(QStringLiteral("grab/raw_shm")));
+    const auto rawShm = median(timings.value(QStringLiteral("grab/raw_shm")));
     return {{QStringLiteral("2 Full capture into Picture2, steady state, vs raw"), screen, steady,
-             raw_, QStringLiteral("ms"), divided(steady, raw_), QStringLiteral("none"), {}},
+             rawShm, QStringLiteral("ms"), divided(steady, rawShm), QStringLiteral("none"), {}},
             hideRow(timings, screen)};
 }
 
@@ -274,17 +274,17 @@ QList<Row> rowsFor(const QDir& raw, const QString& size) {
 
     QList<Row> rows;
     const auto oursRaw = at(timings, "grab/ours");
-    const auto raw_ = at(timings, "grab/raw_shm");
+    const auto rawShm = at(timings, "grab/raw_shm");
     const auto qt = at(timings, "grab/qt");
-    rows.append({QStringLiteral("1 GrabWindowImage vs raw MIT-SHM get-image"), size, oursRaw, raw_,
-                 QStringLiteral("ms"), divided(oursRaw, raw_), QStringLiteral("≤ 1.2"),
+    rows.append({QStringLiteral("1 GrabWindowImage vs raw MIT-SHM get-image"), size, oursRaw, rawShm,
+                 QStringLiteral("ms"), divided(oursRaw, rawShm), QStringLiteral("≤ 1.2"),
                  [](double r) { return r <= 1.2; }});
     rows.append({QStringLiteral("1 Qt's grab vs GrabWindowImage (times faster)"), size, oursRaw, qt,
                  QStringLiteral("ms"), divided(qt, oursRaw), QStringLiteral("≥ 10"),
                  [](double r) { return r >= 10; }});
     const auto ownConnection = at(timings, "grab/own_connection");
     rows.append({QStringLiteral("1 (diagnosis) the same grab on its own X connection vs raw"), size,
-                 ownConnection, raw_, QStringLiteral("ms"), divided(ownConnection, raw_),
+                 ownConnection, rawShm, QStringLiteral("ms"), divided(ownConnection, rawShm),
                  QStringLiteral("none"), {}});
     const auto firstOurs = at(first, "capture_first/ours");
     const auto firstRaw = at(first, "capture_first/raw_shm");
@@ -293,7 +293,7 @@ QList<Row> rowsFor(const QDir& raw, const QString& size) {
                  QStringLiteral("none"), {}});
     const auto steady = at(timings, "capture_steady/ours");
     rows.append({QStringLiteral("2 Full capture into Picture2, steady state, vs raw"), size, steady,
-                 raw_, QStringLiteral("ms"), divided(steady, raw_), QStringLiteral("≤ 2.0"),
+                 rawShm, QStringLiteral("ms"), divided(steady, rawShm), QStringLiteral("≤ 2.0"),
                  [](double r) { return r <= 2.0; }});
     rows.append({QStringLiteral("2 Full capture, first of a run, vs steady state"), size, firstOurs,
                  steady, QStringLiteral("ms"), divided(firstOurs, steady), QStringLiteral("≤ 2.0"),

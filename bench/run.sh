@@ -17,7 +17,7 @@ portal_repetitions=${BENCH_PORTAL_REPETITIONS:-9}
 sizes=(1920x1080 3840x2160)
 
 scripts/install-deps.sh bench
-build=build-bench
+build="build-bench"
 BUILD_DIR=$build scripts/build.sh -DCMAKE_BUILD_TYPE=Release -DMORROWICK_BENCH=ON \
   -DMORROWICK_TESTS=OFF --target CaptureBench --target FirstCaptureBench --target MemoryProbe \
   --target DesktopPattern --target ResultTable --target PortalBench --target OutputBench \

@@ -17,27 +17,27 @@ CropTool::CropTool(const Controls& controls)
           .gate = [this] { return CropArmed; },
           .crossPointerOnPress = &controls.Picture2,
           .scratchInTwips = true,
-          .source = [this] { return m_.Picture2.Picture(); },
+          .source = [this] { return m_controls.Picture2.Picture(); },
           .beforeRelease = [this] { disarm(); },
-          .afterRelease = [this] { m_.selectionMade(m_.picRectangle.Image()); },
+          .afterRelease = [this] { m_controls.selectionMade(m_controls.picRectangle.Image()); },
       }),
-      m_(controls) {}
+      m_controls(controls) {}
 
 void CropTool::BeginCropSelection() {
     CropArmed = true;
-    m_.Picture2.setMousePointer(PictureSurface::CrossPointer);
-    m_.cropButton.setStyle(platform::ButtonStyle::Check);
-    m_.cropButton.setValue(platform::ButtonValue::Pressed);
+    m_controls.Picture2.setMousePointer(PictureSurface::CrossPointer);
+    m_controls.cropButton.setStyle(platform::ButtonStyle::Check);
+    m_controls.cropButton.setValue(platform::ButtonValue::Pressed);
 }
 
 // Disarmed before the copy-out pumps events, so a press handled meanwhile is ignored.
 void CropTool::disarm() {
     runEachStep(
         [&] {
-            for (platform::LineShape* line : m_.lines) line->setVisible(false);
+            for (platform::LineShape* line : m_controls.lines) line->setVisible(false);
         },
-        [&] { m_.Picture2.setMousePointer(PictureSurface::DefaultPointer); },
-        [&] { m_.cropButton.setValue(platform::ButtonValue::Unpressed); },
+        [&] { m_controls.Picture2.setMousePointer(PictureSurface::DefaultPointer); },
+        [&] { m_controls.cropButton.setValue(platform::ButtonValue::Unpressed); },
         [&] { CropArmed = false; });
 }
 

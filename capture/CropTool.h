@@ -38,7 +38,7 @@ public:
 private:
     void disarm();
 
-    Controls m_;
+    Controls m_controls;
 };
 
 }  // namespace capture

@@ -24,6 +24,7 @@ root=$work/root
 mounted=()
 
 # Ends every process still running inside the root, then unmounts and removes it.
+# shellcheck disable=SC2317  # run by the EXIT trap
 clean_up() {
   local proc
   for proc in /proc/[0-9]*; do
@@ -68,6 +69,7 @@ in_root() {
     bash -c "cd /root/morrowick && $1"
 }
 installed_packages() {
+  # shellcheck disable=SC2016  # dpkg-query's own field syntax
   chroot "$root" dpkg-query -W -f='${Package}\n' | sort
 }
 

@@ -19,6 +19,8 @@ run_packages=(
 )
 test_packages=(
   libgtest-dev libxcb-res0-dev
+  # The house check: formatting and shell scripts.
+  clang-format shellcheck
   xdotool wmctrl x11-utils x11-xserver-utils
   # Window managers, each on a private session bus (xfwm4 reads its settings over it).
   openbox xfwm4 fluxbox dbus

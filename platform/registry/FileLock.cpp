@@ -13,27 +13,27 @@
 namespace platform {
 
 FileLock::FileLock(const QString& lockFilePath, std::chrono::milliseconds bound) {
-    descriptor_ = ::open(QFile::encodeName(lockFilePath).constData(),
+    m_descriptor = ::open(QFile::encodeName(lockFilePath).constData(),
                          O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (descriptor_ < 0) {
-        error_ = errno;
+    if (m_descriptor < 0) {
+        m_error = errno;
         return;
     }
     struct stat status {};
-    if (::fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) {
-        error_ = EINVAL;
+    if (::fstat(m_descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        m_error = EINVAL;
         return;
     }
     // flock has no timeout of its own, so it is tried again with a growing pause.
     const auto deadline = std::chrono::steady_clock::now() + bound;
     auto pause = std::chrono::milliseconds(1);
-    while (::flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
+    while (::flock(m_descriptor, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR) {
-            error_ = errno;
+            m_error = errno;
             return;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
-            error_ = EWOULDBLOCK;
+            m_error = EWOULDBLOCK;
             return;
         }
         std::this_thread::sleep_for(pause);
@@ -43,7 +43,7 @@ FileLock::FileLock(const QString& lockFilePath, std::chrono::milliseconds bound)
 
 FileLock::~FileLock() {
     // Closing the file releases the lock.
-    if (descriptor_ >= 0) ::close(descriptor_);
+    if (m_descriptor >= 0) ::close(m_descriptor);
 }
 
 }  // namespace platform

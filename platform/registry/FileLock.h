@@ -19,11 +19,11 @@ public:
 
     // 0 when the lock is held, EWOULDBLOCK when the bound ran out, else the errno of the
     // failing step.
-    int error() const { return error_; }
+    int error() const { return m_error; }
 
 private:
-    int descriptor_ = -1;
-    int error_ = 0;
+    int m_descriptor = -1;
+    int m_error = 0;
 };
 
 }  // namespace platform

@@ -23,28 +23,28 @@ struct OpenKey {
 class HandleTable {
 public:
     HKEY open(OpenKey key) {
-        const std::lock_guard guard(mutex_);
-        const HKEY handle = next_++;
-        keys_.emplace(handle, std::move(key));
+        const std::lock_guard guard(m_mutex);
+        const HKEY handle = m_next++;
+        m_keys.emplace(handle, std::move(key));
         return handle;
     }
 
     std::optional<OpenKey> find(HKEY handle) const {
-        const std::lock_guard guard(mutex_);
-        const auto found = keys_.find(handle);
-        if (found == keys_.end()) return std::nullopt;
+        const std::lock_guard guard(m_mutex);
+        const auto found = m_keys.find(handle);
+        if (found == m_keys.end()) return std::nullopt;
         return found->second;
     }
 
     bool close(HKEY handle) {
-        const std::lock_guard guard(mutex_);
-        return keys_.erase(handle) != 0;
+        const std::lock_guard guard(m_mutex);
+        return m_keys.erase(handle) != 0;
     }
 
 private:
-    mutable std::mutex mutex_;
-    std::map<HKEY, OpenKey> keys_;
-    HKEY next_ = 1;
+    mutable std::mutex m_mutex;
+    std::map<HKEY, OpenKey> m_keys;
+    HKEY m_next = 1;
 };
 
 HandleTable& handles() {

@@ -57,26 +57,26 @@ std::string_view trimLeadingBlanks(std::string_view text) {
 
 class LineReader {
 public:
-    explicit LineReader(std::string_view text) : rest_(text) {}
+    explicit LineReader(std::string_view text) : m_rest(text) {}
 
     bool next(std::string_view& line) {
-        if (done_) return false;
-        const std::size_t end = rest_.find('\n');
-        line = rest_.substr(0, end);
+        if (m_done) return false;
+        const std::size_t end = m_rest.find('\n');
+        line = m_rest.substr(0, end);
         if (line.ends_with('\r')) line.remove_suffix(1);
         if (end == std::string_view::npos)
-            done_ = true;
+            m_done = true;
         else
-            rest_.remove_prefix(end + 1);
-        ++number_;
+            m_rest.remove_prefix(end + 1);
+        ++m_number;
         return true;
     }
-    std::size_t number() const { return number_; }
+    std::size_t number() const { return m_number; }
 
 private:
-    std::string_view rest_;
-    std::size_t number_ = 0;
-    bool done_ = false;
+    std::string_view m_rest;
+    std::size_t m_number = 0;
+    bool m_done = false;
 };
 
 int hexValue(char c) {
@@ -340,16 +340,16 @@ std::optional<RegistryFile> RegistryFile::parse(std::string bytes) {
             offset = 0;
         }
     }
-    file.source_ = std::make_shared<const std::string>(std::move(bytes));
-    const std::string_view source = *file.source_;
+    file.m_source = std::make_shared<const std::string>(std::move(bytes));
+    const std::string_view source = *file.m_source;
     LineReader lines(source.substr(offset));
     std::string_view line;
     if (!lines.next(line)) return std::nullopt;
     line = trimTrailingBlanks(line);
     if (line == Version5Header)
-        file.format_ = RegistryFormat::Version5;
+        file.m_format = RegistryFormat::Version5;
     else if (line == Regedit4Header)
-        file.format_ = RegistryFormat::Regedit4;
+        file.m_format = RegistryFormat::Regedit4;
     else
         return std::nullopt;
 
@@ -370,7 +370,7 @@ std::optional<RegistryFile> RegistryFile::parse(std::string bytes) {
                 line.ends_with(']') &&
                 parseKeyPath(line.substr(removal ? 2 : 1, line.size() - (removal ? 3 : 2)), path);
             if (!parsed)
-                file.droppedLines_.push_back(number);
+                file.m_droppedLines.push_back(number);
             if (!parsed || removal) previousPath.clear();
             if (!parsed) continue;
             if (removal) {
@@ -395,16 +395,16 @@ std::optional<RegistryFile> RegistryFile::parse(std::string bytes) {
             }
         }
         if (current == None)
-            file.droppedLines_.push_back(number);
+            file.m_droppedLines.push_back(number);
         else
-            file.sections_[current].pending.push_back({begin, end, number});
+            file.m_sections[current].pending.push_back({begin, end, number});
     }
     return file;
 }
 
 void RegistryFile::readPending(Section& section) const {
     if (section.pending.empty()) return;
-    const std::string_view source = *source_;
+    const std::string_view source = *m_source;
     for (const PendingLines& pending : section.pending) {
         std::string_view rest = source.substr(pending.begin, pending.end - pending.begin);
         std::string joined;
@@ -426,11 +426,11 @@ void RegistryFile::readPending(Section& section) const {
         } else if (std::optional<std::string> quotedName = takeQuoted(rest)) {
             name = std::move(*quotedName);
         } else {
-            droppedLines_.push_back(pending.number);
+            m_droppedLines.push_back(pending.number);
             continue;
         }
         if (!rest.starts_with('=')) {
-            droppedLines_.push_back(pending.number);
+            m_droppedLines.push_back(pending.number);
             continue;
         }
         rest.remove_prefix(1);
@@ -438,8 +438,8 @@ void RegistryFile::readPending(Section& section) const {
             removeEntry(section, name);
             continue;
         }
-        std::optional<ParsedData> parsed = parseData(rest, format_);
-        if (!parsed || !parsed->whole) droppedLines_.push_back(pending.number);
+        std::optional<ParsedData> parsed = parseData(rest, m_format);
+        if (!parsed || !parsed->whole) m_droppedLines.push_back(pending.number);
         if (!parsed) continue;
         parsed->value.name = std::move(name);
         putEntry(section, std::move(parsed->value));
@@ -449,40 +449,40 @@ void RegistryFile::readPending(Section& section) const {
 }
 
 void RegistryFile::readAllPending() const {
-    if (allRead_) return;
-    for (Section& section : sections_) readPending(section);
-    std::sort(droppedLines_.begin(), droppedLines_.end());
-    allRead_ = true;
+    if (m_allRead) return;
+    for (Section& section : m_sections) readPending(section);
+    std::sort(m_droppedLines.begin(), m_droppedLines.end());
+    m_allRead = true;
 }
 
 RegistryFile::RegistryFile(const RegistryFile& other) { *this = other; }
 
 RegistryFile& RegistryFile::operator=(const RegistryFile& other) {
     if (this == &other) return *this;
-    const std::lock_guard guard(*other.mutex_);
-    format_ = other.format_;
-    source_ = other.source_;
-    sections_ = other.sections_;
-    nodes_ = other.nodes_;
-    droppedLines_ = other.droppedLines_;
-    allRead_ = other.allRead_;
+    const std::lock_guard guard(*other.m_mutex);
+    m_format = other.m_format;
+    m_source = other.m_source;
+    m_sections = other.m_sections;
+    m_nodes = other.m_nodes;
+    m_droppedLines = other.m_droppedLines;
+    m_allRead = other.m_allRead;
     return *this;
 }
 
 const std::vector<std::size_t>& RegistryFile::droppedLines() const {
-    const std::lock_guard guard(*mutex_);
+    const std::lock_guard guard(*m_mutex);
     readAllPending();
-    return droppedLines_;
+    return m_droppedLines;
 }
 
 std::string RegistryFile::text() const {
-    std::string text(format_ == RegistryFormat::Version5 ? Version5Header : Regedit4Header);
+    std::string text(m_format == RegistryFormat::Version5 ? Version5Header : Regedit4Header);
     text += "\n\n";
-    for (const Section& section : sections_) {
+    for (const Section& section : m_sections) {
         if (!section.live) continue;
         text += '[' + joinPath(spelledPath(section.node)) + "]\n";
         for (const Entry& entry : section.entries)
-            if (entry.live) text += valueLine(entry.value, format_) + '\n';
+            if (entry.live) text += valueLine(entry.value, m_format) + '\n';
         text += '\n';
     }
     return text;
@@ -491,11 +491,11 @@ std::string RegistryFile::text() const {
 std::string RegistryFile::bytes() const {
     std::string plain;
     {
-        const std::lock_guard guard(*mutex_);
+        const std::lock_guard guard(*m_mutex);
         readAllPending();
         plain = text();
     }
-    if (format_ == RegistryFormat::Regedit4 || isAscii(plain)) return plain;
+    if (m_format == RegistryFormat::Regedit4 || isAscii(plain)) return plain;
     return std::string(Utf16LeByteOrderMark) + utf8ToUtf16Le(withCrLf(plain));
 }
 
@@ -510,7 +510,7 @@ std::size_t RegistryFile::findNode(const RegistryKeyPath& path) const {
     std::size_t node = 0;
     std::string folded;
     for (const std::string& part : path) {
-        const auto& children = nodes_[node].children;
+        const auto& children = m_nodes[node].children;
         foldInto(folded, part);
         const auto found = children.find(folded);
         if (found == children.end()) return None;
@@ -522,9 +522,9 @@ std::size_t RegistryFile::findNode(const RegistryKeyPath& path) const {
 const RegistryValue* RegistryFile::findValue(const RegistryKeyPath& path,
                                              std::string_view name) const {
     const std::size_t node = findNode(path);
-    if (node == None || nodes_[node].section == None) return nullptr;
-    const std::lock_guard guard(*mutex_);
-    Section& section = sections_[nodes_[node].section];
+    if (node == None || m_nodes[node].section == None) return nullptr;
+    const std::lock_guard guard(*m_mutex);
+    Section& section = m_sections[m_nodes[node].section];
     readPending(section);
     const std::size_t entry = findEntry(section, foldedName(name));
     return entry == None ? nullptr : &section.entries[entry].value;
@@ -538,12 +538,12 @@ bool RegistryFile::createKey(const RegistryKeyPath& path) {
 
 bool RegistryFile::setValue(const RegistryKeyPath& path, const RegistryValue& value) {
     const std::size_t node = findNode(path);
-    const bool keyIsNew = node == None || nodes_[node].section == None;
+    const bool keyIsNew = node == None || m_nodes[node].section == None;
     RegistryValue stored = value;
-    if (format_ == RegistryFormat::Version5 && isTextType(stored.type) &&
+    if (m_format == RegistryFormat::Version5 && isTextType(stored.type) &&
         !isValidUtf8(stored.data))
         stored.data = eightBitToUtf8(stored.data);
-    Section& section = sections_[sectionFor(path)];
+    Section& section = m_sections[sectionFor(path)];
     readPending(section);
     return putEntry(section, std::move(stored)) || keyIsNew;
 }
@@ -588,23 +588,23 @@ void RegistryFile::removeKey(const RegistryKeyPath& path) {
     if (node == None) return;
     removeSections(node);
     // Keys above that are left with no section at or below them go too.
-    while (node != 0 && nodes_[node].section == None && nodes_[node].children.empty()) {
-        const std::size_t parent = nodes_[node].parent;
-        nodes_[parent].children.erase(foldedName(nodes_[node].spelling));
+    while (node != 0 && m_nodes[node].section == None && m_nodes[node].children.empty()) {
+        const std::size_t parent = m_nodes[node].parent;
+        m_nodes[parent].children.erase(foldedName(m_nodes[node].spelling));
         node = parent;
     }
 }
 
 void RegistryFile::removeSections(std::size_t node) {
-    KeyNode& key = nodes_[node];
+    KeyNode& key = m_nodes[node];
     if (key.section != None) {
         // Its lines are read all the same: a line not understood is noted even there.
-        readPending(sections_[key.section]);
-        sections_[key.section].live = false;
+        readPending(m_sections[key.section]);
+        m_sections[key.section].live = false;
     }
     key.section = None;
     for (const auto& [name, child] : key.children) removeSections(child);
-    nodes_[node].children.clear();
+    m_nodes[node].children.clear();
 }
 
 std::size_t RegistryFile::sectionFor(const RegistryKeyPath& path) {
@@ -619,27 +619,27 @@ std::size_t RegistryFile::sectionFor(const RegistryKeyPath& path, std::size_t kn
     std::string folded;
     for (std::size_t i = known; i < path.size(); ++i) {
         foldInto(folded, path[i]);
-        const auto found = nodes_[node].children.find(folded);
-        if (found != nodes_[node].children.end()) {
+        const auto found = m_nodes[node].children.find(folded);
+        if (found != m_nodes[node].children.end()) {
             node = found->second;
         } else {
-            const std::size_t added = nodes_.size();
-            nodes_[node].children.emplace(folded, added);
-            nodes_.push_back({path[i], node, None, {}});
+            const std::size_t added = m_nodes.size();
+            m_nodes[node].children.emplace(folded, added);
+            m_nodes.push_back({path[i], node, None, {}});
             node = added;
         }
         trail[i] = node;
     }
-    if (nodes_[node].section == None) {
-        nodes_[node].section = sections_.size();
-        sections_.push_back({node, {}, {}, {}, true});
+    if (m_nodes[node].section == None) {
+        m_nodes[node].section = m_sections.size();
+        m_sections.push_back({node, {}, {}, {}, true});
     }
-    return nodes_[node].section;
+    return m_nodes[node].section;
 }
 
 RegistryKeyPath RegistryFile::spelledPath(std::size_t node) const {
     RegistryKeyPath path;
-    for (; node != 0; node = nodes_[node].parent) path.push_back(nodes_[node].spelling);
+    for (; node != 0; node = m_nodes[node].parent) path.push_back(m_nodes[node].spelling);
     std::reverse(path.begin(), path.end());
     return path;
 }

@@ -63,7 +63,7 @@ public:
     RegistryFile& operator=(RegistryFile&&) = default;
 
     std::string bytes() const;
-    RegistryFormat format() const { return format_; }
+    RegistryFormat format() const { return m_format; }
 
     // The numbers (from 1) of the lines that parse left out; the store would lose them
     // when written.
@@ -128,15 +128,15 @@ private:
     void removeSections(std::size_t node);
     std::string text() const;
 
-    RegistryFormat format_ = RegistryFormat::Version5;
-    std::shared_ptr<const std::string> source_;  // the file's text that pending lines are in
+    RegistryFormat m_format = RegistryFormat::Version5;
+    std::shared_ptr<const std::string> m_source;  // the file's text that pending lines are in
     // Parsed files are shared between readers, who read pending lines under the mutex.
     // Deques: growing them moves nothing.
-    mutable std::deque<Section> sections_;
-    std::deque<KeyNode> nodes_{KeyNode{}};  // the first holds the roots
-    mutable std::vector<std::size_t> droppedLines_;
-    mutable bool allRead_ = false;
-    std::shared_ptr<std::mutex> mutex_ = std::make_shared<std::mutex>();
+    mutable std::deque<Section> m_sections;
+    std::deque<KeyNode> m_nodes{KeyNode{}};  // the first holds the roots
+    mutable std::vector<std::size_t> m_droppedLines;
+    mutable bool m_allRead = false;
+    std::shared_ptr<std::mutex> m_mutex = std::make_shared<std::mutex>();
 };
 
 }  // namespace platform

@@ -70,23 +70,23 @@ struct CachedFile {
 class ParsedFiles {
 public:
     std::optional<CachedFile> find(const std::string& path, const FileIdentity& identity) {
-        const std::lock_guard guard(mutex_);
-        const auto found = files_.find(path);
-        if (found == files_.end() || !(found->second.identity == identity)) return std::nullopt;
+        const std::lock_guard guard(m_mutex);
+        const auto found = m_files.find(path);
+        if (found == m_files.end() || !(found->second.identity == identity)) return std::nullopt;
         return found->second;
     }
     void keep(const std::string& path, CachedFile file) {
-        const std::lock_guard guard(mutex_);
-        files_[path] = std::move(file);
+        const std::lock_guard guard(m_mutex);
+        m_files[path] = std::move(file);
     }
     void forget(const std::string& path) {
-        const std::lock_guard guard(mutex_);
-        files_.erase(path);
+        const std::lock_guard guard(m_mutex);
+        m_files.erase(path);
     }
 
 private:
-    std::mutex mutex_;
-    std::map<std::string, CachedFile> files_;
+    std::mutex m_mutex;
+    std::map<std::string, CachedFile> m_files;
 };
 
 ParsedFiles& parsedFiles() {
@@ -343,22 +343,22 @@ RegistryStore RegistryStore::machine() {
     return RegistryStore(QDir(systemConfigDir()).filePath(QString::fromLatin1(FolderName)));
 }
 
-RegistryStore::RegistryStore(QString folder) : folder_(std::move(folder)) {}
+RegistryStore::RegistryStore(QString folder) : m_folder(std::move(folder)) {}
 
 QString RegistryStore::filePath() const {
-    if (folder_.isEmpty()) return QString();
-    return QDir(folder_).filePath(QString::fromLatin1(FileName));
+    if (m_folder.isEmpty()) return QString();
+    return QDir(m_folder).filePath(QString::fromLatin1(FileName));
 }
 
 std::shared_ptr<const RegistryFile> RegistryStore::read() const {
-    if (folder_.isEmpty()) return emptyFile();
+    if (m_folder.isEmpty()) return emptyFile();
     const Contents contents = load(nativePath(filePath()), true);
     return contents.file ? contents.file : emptyFile();
 }
 
 std::int32_t RegistryStore::update(const std::function<bool(RegistryFile&)>& change) const {
-    if (folder_.isEmpty()) return ERROR_PATH_NOT_FOUND;
-    const std::string folder = nativePath(QDir::cleanPath(folder_));
+    if (m_folder.isEmpty()) return ERROR_PATH_NOT_FOUND;
+    const std::string folder = nativePath(QDir::cleanPath(m_folder));
     const std::string path = nativePath(filePath());
     if (const int error = makeFolders(folder); error != 0) return resultFromErrno(error);
 

@@ -41,7 +41,7 @@ public:
     std::int32_t update(const std::function<bool(RegistryFile&)>& change) const;
 
 private:
-    QString folder_;
+    QString m_folder;
 };
 
 }  // namespace platform

@@ -14,7 +14,7 @@
 #include "support/StoredNames.h"
 
 // Where the main window opens on a desktop of two monitors side by side
-// (tests/app/on-own-display.sh): on the one marked primary, the right one, or where none
+// (tests/support/on-own-display.sh): on the one marked primary, the right one, or where none
 // is, on the one holding the pointer. Skipped elsewhere.
 namespace {
 

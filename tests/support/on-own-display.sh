@@ -9,6 +9,7 @@ set -euo pipefail
 depth=$1 size=$2
 shift 2
 scripts=$(dirname "$0")/../../scripts
+# shellcheck source=scripts/xvfb.sh
 source "$scripts/xvfb.sh"
 trap stop_xvfbs EXIT
 # Without -noreset the server forgets the monitors when xrandr, its only client, leaves.

@@ -7,7 +7,9 @@ set -euo pipefail
 manager=$1
 shift
 scripts=$(dirname "$0")/../../scripts
+# shellcheck source=scripts/xvfb.sh
 source "$scripts/xvfb.sh"
+# shellcheck source=scripts/window-manager.sh
 source "$scripts/window-manager.sh"
 trap 'stop_window_manager; stop_xvfbs' EXIT
 start_xvfb 24 1280x1024
