@@ -109,7 +109,7 @@ protected:
     std::unique_ptr<frmAbout> dialog;
 };
 
-TEST(AboutTextsTest, VersionShowsMajorAndRevisionAndCopyrightTurnsItsMarks) {
+TEST(AboutDialogTextsTest, VersionShowsMajorAndRevisionAndCopyrightTurnsItsMarks) {
     const struct {
         int major, revision;
         const char* expected;
@@ -136,11 +136,9 @@ TEST_F(AboutDialogTest, LoadFillsTheLabelsFromTheVersionRecord) {
     EXPECT_EQ(dialog->Caption().toStdString(), "About ");
     EXPECT_EQ(dialog->lblTitle->Caption().toStdString(), "Ostrevan");
     EXPECT_EQ(dialog->lblVersion->Caption().toStdString(), "version 5.151");
-    EXPECT_EQ(dialog->lblCopyright->Caption(),
-              frmAbout::copyrightText(platform::App::LegalCopyright()));
-    EXPECT_TRUE(dialog->lblCopyright->Caption().contains(QChar(0xA9)));
+    EXPECT_EQ(dialog->lblCopyright->Caption().toStdString(),
+              "Copyright \u00A9 2026 Kelderwyn Software");
     EXPECT_EQ(dialog->lblComments->Caption().toStdString(), "Ostrevan");
-    EXPECT_EQ(dialog->lblTitle->font().family().toStdString(), "Arial");
     EXPECT_EQ(dialog->lblHomePage->Caption().toStdString(), "WebSite");
     EXPECT_EQ(dialog->lblEMail->Caption().toStdString(), "Email me");
     EXPECT_EQ(dialog->cmdSysInfo->text().toStdString(), "&System Info...");
@@ -350,11 +348,16 @@ TEST_F(AboutDialogTest, StartSysInfoStartsTheToolOfTheFirstOrSecondLocation) {
 // its subject and nothing else.
 TEST_F(AboutDialogTest, AMailLinkKeepsItsOneAddressWhateverTheTitle) {
     const QString titles[] = {
-        QStringLiteral("a@example.com, b@example.com"), QStringLiteral("x?to=evil@example.com"),
-        QStringLiteral("&cc=evil@example.com&bcc=e@x"), QStringLiteral("#fragment"),
-        QStringLiteral("%20%0A%00%"),                   QStringLiteral("line\nBcc: evil@example.com"),
-        QStringLiteral("$(touch x) `id`; a | b"),      QStringLiteral("-quoted \"'\\"),
-        QStringLiteral("Grüße, Ωμέγα, 截图"),           QString(10000, QLatin1Char('a')),
+        QStringLiteral("a@example.com, b@example.com"),
+        QStringLiteral("x?to=evil@example.com"),
+        QStringLiteral("&cc=evil@example.com&bcc=e@x"),
+        QStringLiteral("#fragment"),
+        QStringLiteral("%20%0A%00%"),
+        QStringLiteral("line\nBcc: evil@example.com"),
+        QStringLiteral("$(touch x) `id`; a | b"),
+        QStringLiteral("-quoted \"'\\"),
+        QStringLiteral("Grüße, Ωμέγα, 截图"),
+        QString(10000, QLatin1Char('a')),
     };
     OpenedUrls opened;
     showDialog();

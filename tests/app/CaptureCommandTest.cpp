@@ -1,41 +1,27 @@
-#include <QRandomGenerator>
-
-#include "MainWindowFixture.h"
-#include "support/SharedMemorySegments.h"
-#include "support/StoredNames.h"
-#include "support/TestEnvironment.h"
-#include "platform/grab/CaptureTestSupport.h"
 #include "platform/core/Twips.h"
 #include "platform/grab/DesktopBackground.h"
 #include "platform/toolkit/PictureSurface.h"
 #include "platform/toolkit/ScrollBar16.h"
 #include "platform/toolkit/Toolbar.h"
+#include "support/CaptureTestSupport.h"
+#include "support/MainWindowFixture.h"
+#include "support/PicturePatterns.h"
+#include "support/SharedMemorySegments.h"
+#include "support/StoredNames.h"
+#include "support/TestEnvironment.h"
 
 namespace {
 
 namespace stored = testing_support::stored;
 
-// A pattern where every pixel differs from its neighbours, so any offset, missing row
-// or stray window shows.
-QImage desktopPattern(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    QRandomGenerator random(1234);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            line[x] = qRgb(x & 0xff, y & 0xff, static_cast<int>(random.bounded(256)));
-    }
-    return image;
-}
-
 }  // namespace
 
-class CaptureCommandTest : public MainWindowTest {
+class CaptureCommandTest : public MainWindowFixture {
 protected:
     void SetUp() override {
-        MainWindowTest::SetUp();
+        MainWindowFixture::SetUp();
         screenSize = QGuiApplication::primaryScreen()->virtualSize();
-        pattern = desktopPattern(screenSize);
+        pattern = testing_support::noisePattern(screenSize);
         ASSERT_TRUE(platform::setDesktopBackground(pattern));
     }
 
@@ -55,9 +41,10 @@ TEST_F(CaptureCommandTest, GrabsTheWholeScreenWithoutTheWindowAndPutsItBack) {
         << "the capture differs from the desktop (is the window in it?)";
     EXPECT_TRUE(window->isVisible());
     // A window manager places the window shown again after its own rules first.
-    EXPECT_TRUE(testing_support::waitFor(
-        [&] { return window->Left() == 1500 && window->Top() == 1200; }))
-        << "the window stands at " << window->Left() << ", " << window->Top();
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        return window->Left() == 1500 && window->Top() == 1200;
+    })) << "the window stands at "
+        << window->Left() << ", " << window->Top();
     EXPECT_EQ(stored::storedNumber(stored::kApplicationKey, stored::kMainLeft), 1500);
     EXPECT_EQ(stored::storedNumber(stored::kApplicationKey, stored::kMainTop), 1200);
     EXPECT_FALSE(window->Picture2->Picture().hasPalette());
@@ -91,12 +78,13 @@ TEST_F(CaptureCommandTest, TenCapturesInARowShowNothingOfTheWindowNearTheRightEd
     for (int capture = 1; capture <= 10; ++capture) {
         SCOPED_TRACE(testing::Message() << "capture " << capture);
         window->Toolbar1_ButtonClick(window->Toolbar1->Buttons(6));
-        EXPECT_EQ(capture_testing::firstDifference(window->Picture2->Picture().image(), pattern), "");
+        EXPECT_EQ(capture_testing::firstDifference(window->Picture2->Picture().image(), pattern),
+                  "");
         ASSERT_TRUE(testing_support::waitFor([&] {
             return window->isVisible() && window->frameGeometry() == placed;
-        })) << "the frame stands at " << window->frameGeometry().x() << ","
-            << window->frameGeometry().y() << " " << window->frameGeometry().width() << "x"
-            << window->frameGeometry().height();
+        })) << "the frame stands at "
+            << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+            << window->frameGeometry().width() << "x" << window->frameGeometry().height();
     }
 }
 

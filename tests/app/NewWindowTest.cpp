@@ -2,10 +2,10 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "MainWindowFixture.h"
 #include "RunningCopies.h"
 #include "app/WindowPlacement.h"
 #include "platform/core/Twips.h"
+#include "support/MainWindowFixture.h"
 
 using namespace testing_support;
 
@@ -18,8 +18,10 @@ std::int32_t storedOwnInstanceNumber() {
 
 }  // namespace
 
+using NewWindowTest = MainWindowFixture;
+
 // The test program's folder holds no file "Morrowick", so every start here fails.
-TEST_F(MainWindowTest, NewWindowThatCannotStartACopyStillMovesTheWindowAndHandsOnTheNumber) {
+TEST_F(NewWindowTest, NewWindowThatCannotStartACopyStillMovesTheWindowAndHandsOnTheNumber) {
     ASSERT_FALSE(QFileInfo::exists(
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Morrowick"))));
     ASSERT_EQ(window->InstanceNumber, 1);
@@ -39,7 +41,7 @@ TEST_F(MainWindowTest, NewWindowThatCannotStartACopyStillMovesTheWindowAndHandsO
     EXPECT_EQ(window->InstanceNumber, 1);
 }
 
-TEST(NewWindow, OnlyExactlyTenWrapsToOne) {
+TEST(NewWindowNumberTest, OnlyExactlyTenWrapsToOne) {
     const struct {
         std::int32_t loaded;
         std::int32_t stored;
@@ -56,13 +58,13 @@ TEST(NewWindow, OnlyExactlyTenWrapsToOne) {
     }
 }
 
-TEST(NewWindow, StartsTheBuiltProgramWhichShowsTheNextNumberAndClosingAnyCopyStoresOne) {
+TEST(NewWindowNumberTest, StartsTheBuiltProgramWhichShowsTheNextNumberAndClosingAnyCopyStoresOne) {
     RunningCopies copies;
     QProcess& first = copies.start();
     const QString firstWindow = waitForWindowTitled(QStringLiteral("Glenvarro (1)"));
     ASSERT_FALSE(firstWindow.isEmpty());
-    runTool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
-                                        firstWindow});
+    runTool(QStringLiteral("xdotool"),
+            {QStringLiteral("windowfocus"), QStringLiteral("--sync"), firstWindow});
     runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("F12")});
 
     const QString secondWindow = waitForWindowTitled(QStringLiteral("Glenvarro (2)"));
@@ -87,7 +89,7 @@ TEST(NewWindow, StartsTheBuiltProgramWhichShowsTheNextNumberAndClosingAnyCopySto
     EXPECT_TRUE(waitFor([] { return storedInstanceNumber() == 1; }, std::chrono::seconds(10)));
 }
 
-TEST_F(MainWindowTest, NewWindowInAMaximizedWindowLeavesItMaximizedAndStillHandsOnTheNumber) {
+TEST_F(NewWindowTest, NewWindowInAMaximizedWindowLeavesItMaximizedAndStillHandsOnTheNumber) {
     window->showMaximized();
     ASSERT_TRUE(waitFor([&] { return window->windowState() == platform::WindowState::Maximized; }));
     window->mnuNewWindow->trigger();

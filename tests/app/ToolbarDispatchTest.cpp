@@ -5,7 +5,7 @@
 using app::commandForKey;
 using app::ToolbarCommand;
 
-TEST(ToolbarDispatch, EveryKeyRunsItsCommandAndNearMissesRunNothing) {
+TEST(ToolbarDispatchTest, EveryKeyRunsItsCommandAndNearMissesRunNothing) {
     const struct {
         const char* key;
         ToolbarCommand expected;

@@ -1,8 +1,8 @@
-#include "MainWindowFixture.h"
 #include "app/WindowPlacement.h"
 #include "platform/core/Rounding.h"
 #include "platform/core/Screen.h"
 #include "settings/Settings.h"
+#include "support/MainWindowFixture.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -21,7 +21,9 @@ float snappedY(float twips) { return platform::widgetToTwipsY(platform::twipsToW
 
 }  // namespace
 
-TEST_F(MainWindowTest, ClosingInTheNormalStateStoresThePlacementAndInstanceOne) {
+using WindowPlacementTest = MainWindowFixture;
+
+TEST_F(WindowPlacementTest, ClosingInTheNormalStateStoresThePlacementAndInstanceOne) {
     app::SaveNextInstanceNumber(6);
     window->Move(1500, 1200);
     ASSERT_TRUE(testing_support::waitFor([&] { return window->Left() == 1500; }));
@@ -33,7 +35,7 @@ TEST_F(MainWindowTest, ClosingInTheNormalStateStoresThePlacementAndInstanceOne) 
     EXPECT_EQ(stored(ref::kMainHeight), platform::toLong(window->Height()));
 }
 
-TEST_F(MainWindowTest, AWindowClosedAtTheTopLeftCornerOpensCentredForItsDesignSize) {
+TEST_F(WindowPlacementTest, AWindowClosedAtTheTopLeftCornerOpensCentredForItsDesignSize) {
     window->Move(0, 0);
     ASSERT_TRUE(
         testing_support::waitFor([&] { return window->Left() == 0 && window->Top() == 0; }));
@@ -54,7 +56,7 @@ TEST_F(MainWindowTest, AWindowClosedAtTheTopLeftCornerOpensCentredForItsDesignSi
     EXPECT_GT(next.Left(), 0);
 }
 
-TEST_F(MainWindowTest, AWindowClosedMaximizedKeepsTheEarlierPlacement) {
+TEST_F(WindowPlacementTest, AWindowClosedMaximizedKeepsTheEarlierPlacement) {
     app::SavePlacement(3000, 2000, 9000, 7000);
     window->showMaximized();
     ASSERT_TRUE(testing_support::waitFor(
@@ -67,7 +69,7 @@ TEST_F(MainWindowTest, AWindowClosedMaximizedKeepsTheEarlierPlacement) {
     EXPECT_EQ(stored(ref::kMainHeight), 7000);
 }
 
-TEST(WindowPlacement, FractionsOfATwipAreStoredToTheEvenNeighbour) {
+TEST(WindowPlacementRoundingTest, FractionsOfATwipAreStoredToTheEvenNeighbour) {
     const struct {
         float value;
         std::int32_t stored;
