@@ -1,4 +1,3 @@
-#include "platform/core/Twips.h"
 #include "platform/grab/DesktopBackground.h"
 #include "platform/toolkit/PictureSurface.h"
 #include "platform/toolkit/ScrollBar16.h"
@@ -49,17 +48,18 @@ TEST_F(CaptureCommandTest, GrabsTheWholeScreenWithoutTheWindowAndPutsItBack) {
     EXPECT_EQ(stored::storedNumber(stored::kApplicationKey, stored::kMainTop), 1200);
     EXPECT_FALSE(window->Picture2->Picture().hasPalette());
 
-    // The screen is larger than the view: both bars appear and reach both ends.
+    // The screen is larger than the view: both bars appear and reach both ends. The view is
+    // 8355 - 255 - 150 = 7950 twips (530 pixels) wide and (6855 - 450) - 420 - 255 - 400 - 10
+    // = 5320 twips (354.67 pixels) high; at the far ends the picture stands 5 and 4 pixels
+    // beyond it.
     auto& h = *window->HScroll1;
     auto& v = *window->VScroll1;
     ASSERT_TRUE(h.Visible());
     ASSERT_TRUE(v.Visible());
     h.setValue(h.Max());
     v.setValue(v.Max());
-    EXPECT_NEAR(window->Picture2->Left(),
-                -(screenSize.width() - window->Picture1->Width() / 15 + 5), 0.5);
-    EXPECT_NEAR(window->Picture2->Top(),
-                -(screenSize.height() - window->Picture1->Height() / 15 + 4), 0.5);
+    EXPECT_NEAR(window->Picture2->Left(), -(screenSize.width() - 530 + 5), 0.5);
+    EXPECT_NEAR(window->Picture2->Top(), -(screenSize.height() - 354.67 + 4), 0.5);
     h.setValue(0);
     v.setValue(0);
     EXPECT_EQ(window->Picture2->Left(), 0);
@@ -69,10 +69,10 @@ TEST_F(CaptureCommandTest, GrabsTheWholeScreenWithoutTheWindowAndPutsItBack) {
 // Window managers keep a window partly on the screen when it is moved past the edge, and
 // unmap its frame only after the program's hide: no capture may show any of it.
 TEST_F(CaptureCommandTest, TenCapturesInARowShowNothingOfTheWindowNearTheRightEdge) {
-    const float left = platform::Screen::Width() - window->Width() / 2;
-    window->Move(left, 900);
-    const QRect placed(platform::twipsToWidgetX(left), platform::twipsToWidgetY(900),
-                       window->frameGeometry().width(), window->frameGeometry().height());
+    // Half the 8355 twips wide window past the right edge of the 1280 pixel (19200 twips)
+    // screen: 15022.5 twips, 1001.5 pixels rounded to the even 1002; 900 twips are 60 pixels.
+    window->Move(15022.5f, 900);
+    const QRect placed(1002, 60, window->frameGeometry().width(), window->frameGeometry().height());
     ASSERT_TRUE(testing_support::waitFor([&] { return window->frameGeometry() == placed; }));
 
     for (int capture = 1; capture <= 10; ++capture) {
