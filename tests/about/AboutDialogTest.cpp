@@ -13,7 +13,6 @@
 #include <optional>
 
 #include "about/frmAbout.h"
-#include "platform/core/App.h"
 #include "platform/core/PlatformError.h"
 #include "platform/toolkit/Label.h"
 #include "platform/toolkit/ModalSeam.h"
@@ -229,14 +228,13 @@ TEST_F(AboutDialogTest, LinksOpenTheWebSiteAndAMailWithAnEncodedSubject) {
     QTest::mouseClick(dialog->lblEMail, Qt::LeftButton);
 
     ASSERT_EQ(opened.urls.size(), 3);
-    EXPECT_EQ(opened.urls[0], QUrl(platform::App::WebSite()));
-    EXPECT_EQ(dialog->lblHomePage->ToolTipText(), platform::App::WebSite());
-    EXPECT_EQ(dialog->lblEMail->ToolTipText(), platform::App::SupportEmail());
+    EXPECT_EQ(opened.urls[0], QUrl(QStringLiteral("https://kelderwyn.example/")));
+    EXPECT_EQ(dialog->lblHomePage->ToolTipText(), QStringLiteral("https://kelderwyn.example/"));
+    EXPECT_EQ(dialog->lblEMail->ToolTipText(), QStringLiteral("support@kelderwyn.example"));
     EXPECT_EQ(opened.urls[1].toEncoded().toStdString(),
-              "mailto:" + platform::App::SupportEmail().toStdString() +
-                  "?subject=I%20have%20question%20on%20Ostrevan");
+              "mailto:support@kelderwyn.example?subject=I%20have%20question%20on%20Ostrevan");
     const QUrl hostile = opened.urls[2];
-    EXPECT_EQ(hostile.path(), platform::App::SupportEmail());
+    EXPECT_EQ(hostile.path(), QStringLiteral("support@kelderwyn.example"));
     EXPECT_FALSE(hostile.hasFragment());
     const QUrlQuery query(hostile);
     EXPECT_EQ(query.queryItems().size(), 1);
@@ -369,7 +367,7 @@ TEST_F(AboutDialogTest, AMailLinkKeepsItsOneAddressWhateverTheTitle) {
         ASSERT_EQ(opened.urls.size(), 1);
         const QUrl mail = opened.urls[0];
         EXPECT_EQ(mail.scheme(), QStringLiteral("mailto"));
-        EXPECT_EQ(mail.path(), platform::App::SupportEmail());
+        EXPECT_EQ(mail.path(), QStringLiteral("support@kelderwyn.example"));
         EXPECT_FALSE(mail.hasFragment());
         const QUrlQuery query(mail);
         EXPECT_EQ(query.queryItems().size(), 1);

@@ -11,7 +11,6 @@
 #include <QScreen>
 #include <QTemporaryDir>
 
-#include "platform/core/App.h"
 #include "platform/grab/DesktopBackground.h"
 #include "support/CaptureTestSupport.h"
 #include "support/ExternalProgram.h"
@@ -110,11 +109,7 @@ TEST_F(CommandLineTest, VersionAndHelpNeedNoDisplay) {
 
     const Outcome version = run({QStringLiteral("--version")}, noDisplay);
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.standardOutput.toStdString(), QStringLiteral("Morrowick %1.%2.%3\n")
-                                                        .arg(platform::App::Major())
-                                                        .arg(platform::App::Minor())
-                                                        .arg(platform::App::Revision())
-                                                        .toStdString());
+    EXPECT_EQ(version.standardOutput.toStdString(), "Morrowick 5.0.151\n");
 
     const Outcome help = run({QStringLiteral("--help")}, noDisplay);
     EXPECT_EQ(help.exitCode, 0);

@@ -4,7 +4,6 @@
 
 #include "RunningCopies.h"
 #include "app/WindowPlacement.h"
-#include "platform/core/Twips.h"
 #include "support/MainWindowFixture.h"
 
 using namespace testing_support;
@@ -26,15 +25,19 @@ TEST_F(NewWindowTest, NewWindowThatCannotStartACopyStillMovesTheWindowAndHandsOn
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Morrowick"))));
     ASSERT_EQ(window->InstanceNumber, 1);
     window->Move(600, 450);
-    float left = 600;
-    float top = 450;
+    // From (600, 450), each use moves the window by the next number times 500 and 400 twips,
+    // landing on whole pixels of 15 twips: 600 + 2 * 500 = 1600 twips, 106.67 pixels, 107
+    // pixels, 1605 twips; and so on.
+    const struct {
+        float left, top;
+    } movedTo[] = {{1605, 1245},   {3105, 2445},   {5100, 4050},   {7605, 6045},  {10605, 8445},
+                   {14100, 11250}, {18105, 14445}, {22605, 18045}, {27600, 22050}};
     for (std::int32_t use = 1; use <= 9; ++use) {
         SCOPED_TRACE(use);
         window->mnuNewWindow->trigger();
         const std::int32_t next = use + 1;
         EXPECT_EQ(window->Caption(), app::InstanceCaption(use));
-        left = platform::widgetToTwipsX(platform::twipsToWidgetX(left + float(next * 500)));
-        top = platform::widgetToTwipsY(platform::twipsToWidgetY(top + float(next * 400)));
+        const auto [left, top] = movedTo[use - 1];
         EXPECT_TRUE(waitFor([&] { return window->Left() == left && window->Top() == top; }));
         EXPECT_EQ(storedOwnInstanceNumber(), next == 10 ? 1 : next);
     }

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "capture/RubberBand.h"
-#include "platform/core/Screen.h"
 #include "platform/toolkit/LineShape.h"
 #include "platform/toolkit/PictureSurface.h"
 #include "support/PicturePatterns.h"
@@ -140,8 +139,9 @@ TEST(RubberBandTest, ScratchOnATwipsFormIsSizedInTwipsAndHoldsThePixels) {
     BandHost host(/*scratchInTwips=*/true);
     const QImage result = host.drag(10, 10, 20, 15);
     EXPECT_EQ(result.size(), QSize(10, 5));
-    EXPECT_FLOAT_EQ(host.scratch.Width(), 10 * platform::Screen::TwipsPerPixelX());
-    EXPECT_FLOAT_EQ(host.scratch.Height(), 5 * platform::Screen::TwipsPerPixelY());
+    // 15 twips a pixel at 96 pixels per inch.
+    EXPECT_FLOAT_EQ(host.scratch.Width(), 150);
+    EXPECT_FLOAT_EQ(host.scratch.Height(), 75);
 }
 
 TEST(RubberBandTest, ClosedGateIgnoresPressAndRelease) {
