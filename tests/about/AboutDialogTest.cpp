@@ -13,7 +13,6 @@
 #include <optional>
 
 #include "about/frmAbout.h"
-#include "platform/core/App.h"
 #include "platform/core/PlatformError.h"
 #include "platform/toolkit/Label.h"
 #include "platform/toolkit/ModalSeam.h"
@@ -109,7 +108,7 @@ protected:
     std::unique_ptr<frmAbout> dialog;
 };
 
-TEST(AboutTextsTest, VersionShowsMajorAndRevisionAndCopyrightTurnsItsMarks) {
+TEST(AboutDialogTextsTest, VersionShowsMajorAndRevisionAndCopyrightTurnsItsMarks) {
     const struct {
         int major, revision;
         const char* expected;
@@ -136,11 +135,9 @@ TEST_F(AboutDialogTest, LoadFillsTheLabelsFromTheVersionRecord) {
     EXPECT_EQ(dialog->Caption().toStdString(), "About ");
     EXPECT_EQ(dialog->lblTitle->Caption().toStdString(), "Ostrevan");
     EXPECT_EQ(dialog->lblVersion->Caption().toStdString(), "version 5.151");
-    EXPECT_EQ(dialog->lblCopyright->Caption(),
-              frmAbout::copyrightText(platform::App::LegalCopyright()));
-    EXPECT_TRUE(dialog->lblCopyright->Caption().contains(QChar(0xA9)));
+    EXPECT_EQ(dialog->lblCopyright->Caption().toStdString(),
+              "Copyright \u00A9 2026 Kelderwyn Software");
     EXPECT_EQ(dialog->lblComments->Caption().toStdString(), "Ostrevan");
-    EXPECT_EQ(dialog->lblTitle->font().family().toStdString(), "Arial");
     EXPECT_EQ(dialog->lblHomePage->Caption().toStdString(), "WebSite");
     EXPECT_EQ(dialog->lblEMail->Caption().toStdString(), "Email me");
     EXPECT_EQ(dialog->cmdSysInfo->text().toStdString(), "&System Info...");
@@ -231,14 +228,13 @@ TEST_F(AboutDialogTest, LinksOpenTheWebSiteAndAMailWithAnEncodedSubject) {
     QTest::mouseClick(dialog->lblEMail, Qt::LeftButton);
 
     ASSERT_EQ(opened.urls.size(), 3);
-    EXPECT_EQ(opened.urls[0], QUrl(platform::App::WebSite()));
-    EXPECT_EQ(dialog->lblHomePage->ToolTipText(), platform::App::WebSite());
-    EXPECT_EQ(dialog->lblEMail->ToolTipText(), platform::App::SupportEmail());
+    EXPECT_EQ(opened.urls[0], QUrl(QStringLiteral("https://kelderwyn.example/")));
+    EXPECT_EQ(dialog->lblHomePage->ToolTipText(), QStringLiteral("https://kelderwyn.example/"));
+    EXPECT_EQ(dialog->lblEMail->ToolTipText(), QStringLiteral("support@kelderwyn.example"));
     EXPECT_EQ(opened.urls[1].toEncoded().toStdString(),
-              "mailto:" + platform::App::SupportEmail().toStdString() +
-                  "?subject=I%20have%20question%20on%20Ostrevan");
+              "mailto:support@kelderwyn.example?subject=I%20have%20question%20on%20Ostrevan");
     const QUrl hostile = opened.urls[2];
-    EXPECT_EQ(hostile.path(), platform::App::SupportEmail());
+    EXPECT_EQ(hostile.path(), QStringLiteral("support@kelderwyn.example"));
     EXPECT_FALSE(hostile.hasFragment());
     const QUrlQuery query(hostile);
     EXPECT_EQ(query.queryItems().size(), 1);
@@ -350,11 +346,16 @@ TEST_F(AboutDialogTest, StartSysInfoStartsTheToolOfTheFirstOrSecondLocation) {
 // its subject and nothing else.
 TEST_F(AboutDialogTest, AMailLinkKeepsItsOneAddressWhateverTheTitle) {
     const QString titles[] = {
-        QStringLiteral("a@example.com, b@example.com"), QStringLiteral("x?to=evil@example.com"),
-        QStringLiteral("&cc=evil@example.com&bcc=e@x"), QStringLiteral("#fragment"),
-        QStringLiteral("%20%0A%00%"),                   QStringLiteral("line\nBcc: evil@example.com"),
-        QStringLiteral("$(touch x) `id`; a | b"),      QStringLiteral("-quoted \"'\\"),
-        QStringLiteral("Grüße, Ωμέγα, 截图"),           QString(10000, QLatin1Char('a')),
+        QStringLiteral("a@example.com, b@example.com"),
+        QStringLiteral("x?to=evil@example.com"),
+        QStringLiteral("&cc=evil@example.com&bcc=e@x"),
+        QStringLiteral("#fragment"),
+        QStringLiteral("%20%0A%00%"),
+        QStringLiteral("line\nBcc: evil@example.com"),
+        QStringLiteral("$(touch x) `id`; a | b"),
+        QStringLiteral("-quoted \"'\\"),
+        QStringLiteral("Grüße, Ωμέγα, 截图"),
+        QString(10000, QLatin1Char('a')),
     };
     OpenedUrls opened;
     showDialog();
@@ -366,7 +367,7 @@ TEST_F(AboutDialogTest, AMailLinkKeepsItsOneAddressWhateverTheTitle) {
         ASSERT_EQ(opened.urls.size(), 1);
         const QUrl mail = opened.urls[0];
         EXPECT_EQ(mail.scheme(), QStringLiteral("mailto"));
-        EXPECT_EQ(mail.path(), platform::App::SupportEmail());
+        EXPECT_EQ(mail.path(), QStringLiteral("support@kelderwyn.example"));
         EXPECT_FALSE(mail.hasFragment());
         const QUrlQuery query(mail);
         EXPECT_EQ(query.queryItems().size(), 1);

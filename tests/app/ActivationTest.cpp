@@ -1,9 +1,9 @@
 #include <QDialog>
 #include <QProcess>
 
-#include "MainWindowFixture.h"
 #include "platform/toolkit/PictureSurface.h"
 #include "platform/toolkit/ScrollBar16.h"
+#include "support/MainWindowFixture.h"
 #include "support/TestEnvironment.h"
 #include "support/XdoTool.h"
 
@@ -16,10 +16,10 @@ QString windowId(QWidget& window) { return QString::number(window.winId()); }
 
 // The view is refreshed (scrolled back to its top-left) when the main window becomes the
 // active one among the program's windows, not when the desktop hands the focus back.
-class ActivationTest : public MainWindowTest {
+class ActivationTest : public MainWindowFixture {
 protected:
     void SetUp() override {
-        MainWindowTest::SetUp();
+        MainWindowFixture::SetUp();
         ASSERT_TRUE(xdotool({"windowfocus", "--sync", windowId(*window)}));
         ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }));
         window->Picture2->setPicture(solidPicture(2000, 1500));
@@ -37,7 +37,8 @@ TEST_F(ActivationTest, FocusBackFromAnotherProgramKeepsTheScrolledView) {
     scrollDown();
     const float top = window->Picture2->Top();
     // The user turns to another program, then comes back.
-    const QString title = QStringLiteral("other-program-%1").arg(QCoreApplication::applicationPid());
+    const QString title =
+        QStringLiteral("other-program-%1").arg(QCoreApplication::applicationPid());
     QProcess other;
     other.start(QStringLiteral("xmessage"), {"-title", title, "-geometry", "+0+0", title});
     ASSERT_TRUE(other.waitForStarted());

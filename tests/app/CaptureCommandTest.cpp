@@ -1,41 +1,26 @@
-#include <QRandomGenerator>
-
-#include "MainWindowFixture.h"
-#include "support/SharedMemorySegments.h"
-#include "support/StoredNames.h"
-#include "support/TestEnvironment.h"
-#include "platform/grab/CaptureTestSupport.h"
-#include "platform/core/Twips.h"
 #include "platform/grab/DesktopBackground.h"
 #include "platform/toolkit/PictureSurface.h"
 #include "platform/toolkit/ScrollBar16.h"
 #include "platform/toolkit/Toolbar.h"
+#include "support/CaptureTestSupport.h"
+#include "support/MainWindowFixture.h"
+#include "support/PicturePatterns.h"
+#include "support/SharedMemorySegments.h"
+#include "support/StoredNames.h"
+#include "support/TestEnvironment.h"
 
 namespace {
 
 namespace stored = testing_support::stored;
 
-// A pattern where every pixel differs from its neighbours, so any offset, missing row
-// or stray window shows.
-QImage desktopPattern(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    QRandomGenerator random(1234);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            line[x] = qRgb(x & 0xff, y & 0xff, static_cast<int>(random.bounded(256)));
-    }
-    return image;
-}
-
 }  // namespace
 
-class CaptureCommandTest : public MainWindowTest {
+class CaptureCommandTest : public MainWindowFixture {
 protected:
     void SetUp() override {
-        MainWindowTest::SetUp();
+        MainWindowFixture::SetUp();
         screenSize = QGuiApplication::primaryScreen()->virtualSize();
-        pattern = desktopPattern(screenSize);
+        pattern = testing_support::noisePattern(screenSize);
         ASSERT_TRUE(platform::setDesktopBackground(pattern));
     }
 
@@ -55,24 +40,26 @@ TEST_F(CaptureCommandTest, GrabsTheWholeScreenWithoutTheWindowAndPutsItBack) {
         << "the capture differs from the desktop (is the window in it?)";
     EXPECT_TRUE(window->isVisible());
     // A window manager places the window shown again after its own rules first.
-    EXPECT_TRUE(testing_support::waitFor(
-        [&] { return window->Left() == 1500 && window->Top() == 1200; }))
-        << "the window stands at " << window->Left() << ", " << window->Top();
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        return window->Left() == 1500 && window->Top() == 1200;
+    })) << "the window stands at "
+        << window->Left() << ", " << window->Top();
     EXPECT_EQ(stored::storedNumber(stored::kApplicationKey, stored::kMainLeft), 1500);
     EXPECT_EQ(stored::storedNumber(stored::kApplicationKey, stored::kMainTop), 1200);
     EXPECT_FALSE(window->Picture2->Picture().hasPalette());
 
-    // The screen is larger than the view: both bars appear and reach both ends.
+    // The screen is larger than the view: both bars appear and reach both ends. The view is
+    // 8355 - 255 - 150 = 7950 twips (530 pixels) wide and (6855 - 450) - 420 - 255 - 400 - 10
+    // = 5320 twips (354.67 pixels) high; at the far ends the picture stands 5 and 4 pixels
+    // beyond it.
     auto& h = *window->HScroll1;
     auto& v = *window->VScroll1;
     ASSERT_TRUE(h.Visible());
     ASSERT_TRUE(v.Visible());
     h.setValue(h.Max());
     v.setValue(v.Max());
-    EXPECT_NEAR(window->Picture2->Left(),
-                -(screenSize.width() - window->Picture1->Width() / 15 + 5), 0.5);
-    EXPECT_NEAR(window->Picture2->Top(),
-                -(screenSize.height() - window->Picture1->Height() / 15 + 4), 0.5);
+    EXPECT_NEAR(window->Picture2->Left(), -(screenSize.width() - 530 + 5), 0.5);
+    EXPECT_NEAR(window->Picture2->Top(), -(screenSize.height() - 354.67 + 4), 0.5);
     h.setValue(0);
     v.setValue(0);
     EXPECT_EQ(window->Picture2->Left(), 0);
@@ -82,21 +69,22 @@ TEST_F(CaptureCommandTest, GrabsTheWholeScreenWithoutTheWindowAndPutsItBack) {
 // Window managers keep a window partly on the screen when it is moved past the edge, and
 // unmap its frame only after the program's hide: no capture may show any of it.
 TEST_F(CaptureCommandTest, TenCapturesInARowShowNothingOfTheWindowNearTheRightEdge) {
-    const float left = platform::Screen::Width() - window->Width() / 2;
-    window->Move(left, 900);
-    const QRect placed(platform::twipsToWidgetX(left), platform::twipsToWidgetY(900),
-                       window->frameGeometry().width(), window->frameGeometry().height());
+    // Half the 8355 twips wide window past the right edge of the 1280 pixel (19200 twips)
+    // screen: 15022.5 twips, 1001.5 pixels rounded to the even 1002; 900 twips are 60 pixels.
+    window->Move(15022.5f, 900);
+    const QRect placed(1002, 60, window->frameGeometry().width(), window->frameGeometry().height());
     ASSERT_TRUE(testing_support::waitFor([&] { return window->frameGeometry() == placed; }));
 
     for (int capture = 1; capture <= 10; ++capture) {
         SCOPED_TRACE(testing::Message() << "capture " << capture);
         window->Toolbar1_ButtonClick(window->Toolbar1->Buttons(6));
-        EXPECT_EQ(capture_testing::firstDifference(window->Picture2->Picture().image(), pattern), "");
+        EXPECT_EQ(capture_testing::firstDifference(window->Picture2->Picture().image(), pattern),
+                  "");
         ASSERT_TRUE(testing_support::waitFor([&] {
             return window->isVisible() && window->frameGeometry() == placed;
-        })) << "the frame stands at " << window->frameGeometry().x() << ","
-            << window->frameGeometry().y() << " " << window->frameGeometry().width() << "x"
-            << window->frameGeometry().height();
+        })) << "the frame stands at "
+            << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+            << window->frameGeometry().width() << "x" << window->frameGeometry().height();
     }
 }
 

@@ -1,12 +1,14 @@
 #include "DesktopTestWindows.h"
-#include "MainWindowFixture.h"
 #include "RunningCopies.h"
 #include "app/DesktopToggles.h"
 #include "platform/toolkit/Toolbar.h"
+#include "support/MainWindowFixture.h"
 
 using namespace testing_support;
 
-TEST(ClosingACopy, TerminationSignalsShowTheDesktopAgainAndStoreOne) {
+using CloseLogicTest = MainWindowFixture;
+
+TEST(CloseLogicOfACopyTest, TerminationSignalsShowTheDesktopAgainAndStoreOne) {
     DesktopTestWindows windows;
     ASSERT_TRUE(windows.waitUntilBothMapped(true));
     for (int signal : {SIGTERM, SIGHUP}) {
@@ -28,7 +30,7 @@ TEST(ClosingACopy, TerminationSignalsShowTheDesktopAgainAndStoreOne) {
     }
 }
 
-TEST_F(MainWindowTest, TerminationWhileAModalDialogIsOpenStillRunsTheCloseLogic) {
+TEST_F(CloseLogicTest, TerminationWhileAModalDialogIsOpenStillRunsTheCloseLogic) {
     // The copy lays its toolbar out as this window does.
     QWidget* about = window->Toolbar1->widgetForAction(window->Toolbar1->actions().at(14));
     const QPoint aboutCentre = about->mapTo(window.get(), about->rect().center());

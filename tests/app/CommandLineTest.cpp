@@ -11,10 +11,10 @@
 #include <QScreen>
 #include <QTemporaryDir>
 
-#include "platform/core/App.h"
-#include "platform/grab/CaptureTestSupport.h"
 #include "platform/grab/DesktopBackground.h"
+#include "support/CaptureTestSupport.h"
 #include "support/ExternalProgram.h"
+#include "support/PicturePatterns.h"
 #include "support/TestEnvironment.h"
 
 using capture_testing::firstDifference;
@@ -67,10 +67,10 @@ struct UsageCase {
 
 void PrintTo(const UsageCase& usage, std::ostream* out) { *out << usage.label; }
 
-class CommandLineUsage : public CommandLineTest,
-                         public testing::WithParamInterface<UsageCase> {};
+class CommandLineUsageTest : public CommandLineTest,
+                             public testing::WithParamInterface<UsageCase> {};
 
-TEST_P(CommandLineUsage, PrintsTheUsageAndExitsWithTwoWithoutWritingAnything) {
+TEST_P(CommandLineUsageTest, PrintsTheUsageAndExitsWithTwoWithoutWritingAnything) {
     const Outcome result = run(GetParam().arguments);
 
     EXPECT_EQ(result.exitCode, 2);
@@ -83,18 +83,23 @@ TEST_P(CommandLineUsage, PrintsTheUsageAndExitsWithTwoWithoutWritingAnything) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    BadArguments, CommandLineUsage,
+    BadArguments, CommandLineUsageTest,
     testing::Values(
         UsageCase{"UnknownOption", {"--bogus"}, "Unknown option 'bogus'"},
         UsageCase{"MissingFile", {"--full-screen"}, "Missing value after '--full-screen'"},
-        UsageCase{"StrayArgument", {"--full-screen", "a.png", "b.png"}, "Unexpected argument 'b.png'"},
+        UsageCase{
+            "StrayArgument", {"--full-screen", "a.png", "b.png"}, "Unexpected argument 'b.png'"},
         UsageCase{"NothingToDo", {"--delay", "1"}, "Nothing to do"},
-        UsageCase{"TwoFiles", {"--full-screen", "a.png", "--full-screen", "b.png"}, "more than once"},
+        UsageCase{
+            "TwoFiles", {"--full-screen", "a.png", "--full-screen", "b.png"}, "more than once"},
         UsageCase{"EmptyFileName", {"--full-screen", ""}, "--full-screen needs a file name"},
-        UsageCase{"DelayNotANumber", {"--delay", "soon", "--full-screen", "a.png"}, "Bad delay 'soon'"},
+        UsageCase{
+            "DelayNotANumber", {"--delay", "soon", "--full-screen", "a.png"}, "Bad delay 'soon'"},
         UsageCase{"DelayNegative", {"--delay", "-1", "--full-screen", "a.png"}, "Bad delay '-1'"},
-        UsageCase{"DelayTooLong", {"--delay", "86401", "--full-screen", "a.png"}, "Bad delay '86401'"},
-        UsageCase{"DelayNotFinite", {"--delay", "inf", "--full-screen", "a.png"}, "Bad delay 'inf'"}),
+        UsageCase{
+            "DelayTooLong", {"--delay", "86401", "--full-screen", "a.png"}, "Bad delay '86401'"},
+        UsageCase{
+            "DelayNotFinite", {"--delay", "inf", "--full-screen", "a.png"}, "Bad delay 'inf'"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.label); });
 
 TEST_F(CommandLineTest, VersionAndHelpNeedNoDisplay) {
@@ -104,15 +109,12 @@ TEST_F(CommandLineTest, VersionAndHelpNeedNoDisplay) {
 
     const Outcome version = run({QStringLiteral("--version")}, noDisplay);
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.standardOutput.toStdString(), QStringLiteral("Morrowick %1.%2.%3\n")
-                                                         .arg(platform::App::Major())
-                                                         .arg(platform::App::Minor())
-                                                         .arg(platform::App::Revision())
-                                                         .toStdString());
+    EXPECT_EQ(version.standardOutput.toStdString(), "Morrowick 5.0.151\n");
 
     const Outcome help = run({QStringLiteral("--help")}, noDisplay);
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option : {"--full-screen <FILE>", "--clipboard", "--delay <SECONDS>", "--version"})
+    for (const char* option :
+         {"--full-screen <FILE>", "--clipboard", "--delay <SECONDS>", "--version"})
         EXPECT_TRUE(help.standardOutput.contains(option)) << option;
 }
 
@@ -127,12 +129,12 @@ struct OutputCase {
 
 void PrintTo(const OutputCase& output, std::ostream* out) { *out << output.label; }
 
-class CommandLineOutput : public CommandLineTest,
-                          public testing::WithParamInterface<OutputCase> {};
+class CommandLineOutputTest : public CommandLineTest,
+                              public testing::WithParamInterface<OutputCase> {};
 
-TEST_P(CommandLineOutput, WritesTheWholeScreen) {
+TEST_P(CommandLineOutputTest, WritesTheWholeScreen) {
     const QSize screen = QGuiApplication::primaryScreen()->virtualSize();
-    const QImage pattern = capture_testing::knownPattern(screen, 3);
+    const QImage pattern = testing_support::knownPattern(screen, 3);
     ASSERT_TRUE(platform::setDesktopBackground(pattern));
     const OutputCase& output = GetParam();
 
@@ -161,48 +163,50 @@ TEST_P(CommandLineOutput, WritesTheWholeScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Formats, CommandLineOutput,
-    testing::Values(
-        OutputCase{"Bmp", {"--full-screen", "shot.bmp"}, "shot.bmp", "bmp", true},
-        OutputCase{"BmpForAnyOtherName", {"--full-screen", "shot"}, "shot", "bmp", true},
-        OutputCase{"Png", {"--full-screen", "shot.png"}, "shot.png", "png", true},
-        OutputCase{"PngAfterDelay", {"--delay", "0.2", "--full-screen", "Shot.PNG"}, "Shot.PNG", "png", true},
-        OutputCase{"Jpeg", {"--full-screen", "shot.jpeg"}, "shot.jpeg", "jpeg", false},
-        OutputCase{"PngToStandardOutput", {"--full-screen", "-"}, "", "png", true}),
+    Formats, CommandLineOutputTest,
+    testing::Values(OutputCase{"Bmp", {"--full-screen", "shot.bmp"}, "shot.bmp", "bmp", true},
+                    OutputCase{
+                        "BmpForAnyOtherName", {"--full-screen", "shot"}, "shot", "bmp", true},
+                    OutputCase{"Png", {"--full-screen", "shot.png"}, "shot.png", "png", true},
+                    OutputCase{"PngAfterDelay",
+                               {"--delay", "0.2", "--full-screen", "Shot.PNG"},
+                               "Shot.PNG",
+                               "png",
+                               true},
+                    OutputCase{"Jpeg", {"--full-screen", "shot.jpeg"}, "shot.jpeg", "jpeg", false},
+                    OutputCase{"PngToStandardOutput", {"--full-screen", "-"}, "", "png", true}),
     [](const testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.label); });
 
 TEST_F(CommandLineTest, ClipboardKeepsTheScreenAfterTheProgramHasEnded) {
     const QSize screen = QGuiApplication::primaryScreen()->virtualSize();
-    const QImage pattern = capture_testing::knownPattern(screen, 5);
+    const QImage pattern = testing_support::knownPattern(screen, 5);
     ASSERT_TRUE(platform::setDesktopBackground(pattern));
 
     const Outcome result = run({QStringLiteral("--clipboard")});
 
     ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
     const testing_support::ProgramResult pasted = testing_support::runProgram(
-        QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                  QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-o")});
+        QStringLiteral("xclip"),
+        {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+         QStringLiteral("image/png"), QStringLiteral("-o")});
     ASSERT_TRUE(pasted.finished);
     EXPECT_EQ(firstDifference(QImage::fromData(pasted.output, "png"), pattern), "");
     // Taking the clipboard back ends the process that kept the picture.
     QGuiApplication::clipboard()->setText(QStringLiteral("done"));
-    EXPECT_TRUE(testing_support::waitFor([] { return QGuiApplication::clipboard()->ownsClipboard(); }));
+    EXPECT_TRUE(
+        testing_support::waitFor([] { return QGuiApplication::clipboard()->ownsClipboard(); }));
 }
 
 TEST_F(CommandLineTest, WritesThePaletteScreenInItsOwnColours) {
     const QByteArray display = qgetenv("MORROWICK_TEST_DISPLAY_8BIT");
     if (display.isEmpty()) GTEST_SKIP() << "MORROWICK_TEST_DISPLAY_8BIT names no 8-bit display";
-    QImage tile(61, 53, QImage::Format_Indexed8);
-    QList<QRgb> colours;
-    for (int i = 0; i < 256; ++i) colours.append(qRgb(i, (i * 7) % 256, 255 - i));
-    tile.setColorTable(colours);
-    for (int y = 0; y < tile.height(); ++y)
-        for (int x = 0; x < tile.width(); ++x) tile.setPixel(x, y, uint((x * 5 + y * 3) % 256));
+    const QImage tile = testing_support::indexedTile(QSize(61, 53));
     ASSERT_TRUE(platform::setDesktopBackgroundForDisplay(display, tile));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), QString::fromLocal8Bit(display));
 
-    const Outcome result = run({QStringLiteral("--full-screen"), QStringLiteral("palette.png")}, environment);
+    const Outcome result =
+        run({QStringLiteral("--full-screen"), QStringLiteral("palette.png")}, environment);
 
     ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
     QImage written(path(QStringLiteral("palette.png")));
@@ -222,7 +226,8 @@ TEST_F(CommandLineTest, WithoutADisplayExitsWithOneAndSaysSo) {
     goneDisplay.insert(QStringLiteral("DISPLAY"), QStringLiteral(":65531"));
 
     for (const QProcessEnvironment& environment : {noDisplay, goneDisplay}) {
-        const Outcome result = run({QStringLiteral("--full-screen"), QStringLiteral("shot.png")}, environment);
+        const Outcome result =
+            run({QStringLiteral("--full-screen"), QStringLiteral("shot.png")}, environment);
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_TRUE(result.standardError.contains(QLatin1String("no display")))
             << result.standardError.toStdString();
@@ -263,10 +268,10 @@ struct UnwritableCase {
 
 void PrintTo(const UnwritableCase& unwritable, std::ostream* out) { *out << unwritable.label; }
 
-class CommandLineUnwritable : public CommandLineTest,
-                              public testing::WithParamInterface<UnwritableCase> {};
+class CommandLineUnwritableTest : public CommandLineTest,
+                                  public testing::WithParamInterface<UnwritableCase> {};
 
-TEST_P(CommandLineUnwritable, ExitsWithOneNamingTheReasonAndLeavesNoFile) {
+TEST_P(CommandLineUnwritableTest, ExitsWithOneNamingTheReasonAndLeavesNoFile) {
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("locked.png")));
     QFile::setPermissions(path(QStringLiteral("locked.png")), QFile::ReadOwner | QFile::ExeOwner);
     QFile plain(path(QStringLiteral("plain")));
@@ -283,17 +288,21 @@ TEST_P(CommandLineUnwritable, ExitsWithOneNamingTheReasonAndLeavesNoFile) {
         << result.standardError.toStdString();
     EXPECT_TRUE(result.standardError.contains(QLatin1String(GetParam().reason)))
         << result.standardError.toStdString();
-    EXPECT_TRUE(QDir(path(QStringLiteral("locked.png"))).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(
+        QDir(path(QStringLiteral("locked.png"))).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               (QStringList{QStringLiteral("locked.png"), QStringLiteral("plain")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Folders, CommandLineUnwritable,
-    testing::Values(UnwritableCase{"MissingFolder", "missing/shot.png", "No such file or directory"},
+    Folders, CommandLineUnwritableTest,
+    testing::Values(UnwritableCase{"MissingFolder", "missing/shot.png",
+                                   "No such file or directory"},
                     UnwritableCase{"FileAsFolder", "plain/shot.png", "Not a directory"},
                     UnwritableCase{"ReadOnlyFolder", "locked.png/shot.png", "Permission denied"},
                     UnwritableCase{"FolderInTheWay", "locked.png", "not a regular file"}),
-    [](const testing::TestParamInfo<UnwritableCase>& info) { return std::string(info.param.label); });
+    [](const testing::TestParamInfo<UnwritableCase>& info) {
+        return std::string(info.param.label);
+    });
 
 }  // namespace

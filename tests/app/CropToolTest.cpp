@@ -1,31 +1,20 @@
 #include <QAction>
 #include <QToolButton>
 
-#include "MainWindowFixture.h"
 #include "platform/grab/DesktopBackground.h"
 #include "platform/toolkit/LineShape.h"
 #include "platform/toolkit/PictureSurface.h"
 #include "platform/toolkit/ScrollBar16.h"
 #include "platform/toolkit/Toolbar.h"
+#include "support/MainWindowFixture.h"
+#include "support/PicturePatterns.h"
 #include "support/TestEnvironment.h"
 
 using platform::ButtonStyle;
 using platform::ButtonValue;
 using platform::PictureSurface;
 
-namespace {
-
-QImage coordinatePattern(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, qRgb(x & 0xff, y & 0xff, (x >> 8) * 16 + (y >> 8)));
-    return image;
-}
-
-}  // namespace
-
-class CropToolTest : public MainWindowTest {
+class CropToolTest : public MainWindowFixture {
 protected:
     // Mouse events on the image surface, at image pixels.
     void drag(QPoint from, QPoint to, Qt::MouseButton button = Qt::LeftButton) {
@@ -38,8 +27,8 @@ protected:
 
     platform::ToolbarButton& cropButton() { return window->Toolbar1->Buttons(10); }
     bool anyLineShown() {
-        return window->Line1->Visible() || window->Line2->Visible() ||
-               window->Line3->Visible() || window->Line4->Visible();
+        return window->Line1->Visible() || window->Line2->Visible() || window->Line3->Visible() ||
+               window->Line4->Visible();
     }
 };
 
@@ -54,7 +43,7 @@ TEST_F(CropToolTest, NotArmedTheImageIgnoresTheMouse) {
 }
 
 TEST_F(CropToolTest, ArmedOnAScrolledViewCropsInImagePixelsAndDisarms) {
-    const QImage pattern = coordinatePattern(QSize(1500, 1200));
+    const QImage pattern = testing_support::knownPattern(QSize(1500, 1200));
     window->Picture2->setPicture(platform::PictureObject(pattern));
     window->viewer().RefreshScrollBars();
     window->VScroll1->setValue(window->VScroll1->Max() / 2);
@@ -109,7 +98,7 @@ TEST_F(CropToolTest, ArmedRightClickCropsToNothingAndShowsNoStretch) {
 
 TEST_F(CropToolTest, StaysArmedAcrossACaptureAndCropsTheNewImage) {
     const QSize screen = QGuiApplication::primaryScreen()->virtualSize();
-    const QImage desktop = coordinatePattern(screen);
+    const QImage desktop = testing_support::knownPattern(screen);
     ASSERT_TRUE(platform::setDesktopBackground(desktop));
     window->mnuCrop_Click();
     window->mnuFullScreen_Click();

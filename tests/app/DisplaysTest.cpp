@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QMap>
+#include <QProcess>
 #include <QSet>
 
 #include "app/RunningCopies.h"
@@ -21,8 +21,8 @@ struct Ending {
 
 Ending waitForEnd(QProcess& program) {
     Ending ending;
-    ending.finished = waitFor([&] { return program.state() == QProcess::NotRunning; },
-                              std::chrono::seconds(20));
+    ending.finished =
+        waitFor([&] { return program.state() == QProcess::NotRunning; }, std::chrono::seconds(20));
     if (!ending.finished) {
         program.kill();
         program.waitForFinished(2000);
@@ -46,8 +46,8 @@ QRect waitForWindowOn(const QString& display, const QString& title) {
             xdotool.setProcessEnvironment(environmentOnDisplay(display));
             xdotool.start(QStringLiteral("xdotool"),
                           {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                           QStringLiteral("--name"), pattern,
-                           QStringLiteral("getwindowgeometry"), QStringLiteral("--shell")});
+                           QStringLiteral("--name"), pattern, QStringLiteral("getwindowgeometry"),
+                           QStringLiteral("--shell")});
             if (!xdotool.waitForFinished(10000)) return false;
             QMap<QString, int> values;
             for (const QByteArray& line : xdotool.readAllStandardOutput().split('\n')) {
@@ -55,7 +55,8 @@ QRect waitForWindowOn(const QString& display, const QString& title) {
                 if (pair.size() == 2) values[QString::fromLatin1(pair[0])] = pair[1].toInt();
             }
             area = QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
-                         values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+                         values.value(QStringLiteral("WIDTH")),
+                         values.value(QStringLiteral("HEIGHT")));
             return !area.isEmpty();
         },
         std::chrono::seconds(20));
@@ -71,17 +72,18 @@ Ending runOnDisplay(const QString& display) {
 
 }  // namespace
 
-TEST(NoDisplayTest, WithoutDisplaySaysWhatToDoAndEndsWithStatusOne) {
+TEST(DisplaysTest, WithoutDisplaySaysWhatToDoAndEndsWithStatusOne) {
     const Ending ending = runOnDisplay({});
     ASSERT_TRUE(ending.finished);
     EXPECT_EQ(ending.exitCode, 1);
-    EXPECT_TRUE(ending.errors.contains(QStringLiteral("DISPLAY is not set"))) << ending.errors.toStdString();
+    EXPECT_TRUE(ending.errors.contains(QStringLiteral("DISPLAY is not set")))
+        << ending.errors.toStdString();
     EXPECT_TRUE(ending.errors.contains(QStringLiteral("Start an X session")));
     EXPECT_EQ(ending.errors.trimmed().count('\n'), 0) << ending.errors.toStdString();
 }
 
 // A display whose server has stopped.
-TEST(NoDisplayTest, DeadDisplayIsNamedAndEndsWithStatusOne) {
+TEST(DisplaysTest, DeadDisplayIsNamedAndEndsWithStatusOne) {
     OwnXServer server;
     ASSERT_FALSE(server.name().isEmpty());
     server.stop();
@@ -95,7 +97,7 @@ TEST(NoDisplayTest, DeadDisplayIsNamedAndEndsWithStatusOne) {
 
 // Screens of other depths than 24: the window draws where the toolkit can paint, and on a
 // colormap screen, where it cannot, the program says so instead of showing an empty window.
-TEST(DisplayDepthTest, WindowDrawsOrTheProgramSaysWhyNot) {
+TEST(DisplaysTest, WindowDrawsOrTheProgramSaysWhyNot) {
     const struct {
         const char* screen;
         bool draws;
@@ -125,11 +127,14 @@ TEST(DisplayDepthTest, WindowDrawsOrTheProgramSaysWhyNot) {
         // pictures and the view bring many colours. The first frame may still be on its way.
         RawScreenPixels raw(server.name().toLocal8Bit());
         QSet<quint32> colours;
-        EXPECT_TRUE(waitFor([&] {
-            const QList<quint32> pixels = raw.get(window);
-            colours = QSet<quint32>(pixels.begin(), pixels.end());
-            return colours.size() >= 8;
-        }, std::chrono::seconds(20))) << colours.size() << " colours in the window";
+        EXPECT_TRUE(waitFor(
+            [&] {
+                const QList<quint32> pixels = raw.get(window);
+                colours = QSet<quint32>(pixels.begin(), pixels.end());
+                return colours.size() >= 8;
+            },
+            std::chrono::seconds(20)))
+            << colours.size() << " colours in the window";
         program.kill();
         program.waitForFinished(5000);
     }
@@ -138,7 +143,7 @@ TEST(DisplayDepthTest, WindowDrawsOrTheProgramSaysWhyNot) {
 // The X server ends under the running program, as when a session crashes: the program
 // ends at once with status 1 and one line on what happened, without a crash or a hang,
 // whatever it was doing: opening the display, setting up its window, or waiting.
-TEST(DisplayGoneTest, ServerEndingUnderTheProgramEndsItWithStatusOne) {
+TEST(DisplaysTest, ServerEndingUnderTheProgramEndsItWithStatusOne) {
     const struct {
         const char* when;
         bool windowShown;

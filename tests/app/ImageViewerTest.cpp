@@ -1,13 +1,13 @@
 #include <cmath>
 
-#include "MainWindowFixture.h"
-#include "support/TestEnvironment.h"
 #include "platform/toolkit/PictureSurface.h"
 #include "platform/toolkit/ScrollBar16.h"
+#include "support/MainWindowFixture.h"
+#include "support/TestEnvironment.h"
 
 using testing_support::waitFor;
 
-using ImageViewerTest = MainWindowTest;
+using ImageViewerTest = MainWindowFixture;
 
 TEST_F(ImageViewerTest, WindowIsKeptAtItsMinimumSize) {
     window->setWidth(2500);

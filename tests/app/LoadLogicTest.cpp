@@ -7,8 +7,6 @@
 #include <optional>
 
 #include "app/frmScreenCapture.h"
-#include "platform/core/Screen.h"
-#include "platform/core/Twips.h"
 #include "platform/grab/ScreenGrabber.h"
 #include "support/StoredNames.h"
 
@@ -18,14 +16,11 @@ namespace {
 
 namespace stored = testing_support::stored;
 
-// Twips as the window can show them: snapped to whole pixels.
-float onPixelsX(float twips) { return platform::widgetToTwipsX(platform::twipsToWidgetX(twips)); }
-float onPixelsY(float twips) { return platform::widgetToTwipsY(platform::twipsToWidgetY(twips)); }
-
-// Centres a length the way the load logic does, in whole twips: the difference first,
-// then half of it with the fraction dropped toward zero.
-float centred(float screen, float window) {
-    return static_cast<float>(static_cast<int>(screen - window) / 2);
+// Centred on the 1280 x 1024 screen for the design size in whole pixels (15 twips each):
+// (1280 - 528) / 2 = 376 pixels across; down, by the design height, which holds the menu bar.
+constexpr float kCentredLeft = 376 * 15;
+float centredTop(float designHeight) {
+    return static_cast<float>((1024 - static_cast<int>(designHeight) / 15) / 2 * 15);
 }
 
 class LoadLogicTest : public testing_support::StoreFixture {
@@ -62,8 +57,8 @@ TEST_F(LoadLogicTest, FirstRunCentresForTheDesignSizeThenTakesTheDefaultSize) {
 
     loadAndShow();
 
-    EXPECT_EQ(window->Left(), onPixelsX(centred(platform::Screen::Width(), designWidth)));
-    EXPECT_EQ(window->Top(), onPixelsY(centred(platform::Screen::Height(), designHeight)));
+    EXPECT_EQ(window->Left(), kCentredLeft);
+    EXPECT_EQ(window->Top(), centredTop(designHeight));
     EXPECT_EQ(window->Width(), 8355);
     EXPECT_EQ(window->Height(), 6855);
     EXPECT_EQ(window->Caption().toStdString(), "Glenvarro (1)");
@@ -71,10 +66,8 @@ TEST_F(LoadLogicTest, FirstRunCentresForTheDesignSizeThenTakesTheDefaultSize) {
 }
 
 TEST_F(LoadLogicTest, StoredPlacementAndInstanceNumberAreTaken) {
-    const float designWidth = window->Width();
-    const float designHeight = window->Height();
-    const float centreLeft = onPixelsX(centred(platform::Screen::Width(), designWidth));
-    const float centreTop = onPixelsY(centred(platform::Screen::Height(), designHeight));
+    ASSERT_EQ(window->Width(), 7920);
+    const float centreTop = centredTop(window->Height());
     const struct {
         const char* what;
         std::int32_t left, top, width, height;
@@ -84,7 +77,7 @@ TEST_F(LoadLogicTest, StoredPlacementAndInstanceNumberAreTaken) {
     } cases[] = {
         {"stored place", 1500, 1200, 6000, 4500, 4, 1500, 1200, "Glenvarro (4)"},
         {"(0, 0) centres for the design size, not the stored one", 0, 0, 6000, 4500, std::nullopt,
-         centreLeft, centreTop, "Glenvarro (1)"},
+         kCentredLeft, centreTop, "Glenvarro (1)"},
         {"only the left edge 0", 0, 1200, 6000, 4500, 2, 0, 1200, "Glenvarro (2)"},
         {"left of and above the screen", -1500, -600, 6000, 4500, 3, -1500, -600, "Glenvarro (3)"},
         {"negative instance number", 1500, 1200, 6000, 4500, -3, 1500, 1200, "Glenvarro (-3)"},
@@ -112,24 +105,24 @@ TEST_F(LoadLogicTest, StoredPlacementAndInstanceNumberAreTaken) {
 }
 
 // A window wider than the screen: the difference is rounded first and then halved toward
-// zero, so -15 twips gives -7 (on the screen 0 pixels) and -45 gives -22 (-1 pixel);
-// flooring would give -8 and -23, halving without the cut -22.5 (both -2 pixels for -45).
+// zero, so -15 twips gives -7 (on the screen 0 pixels, 0 twips) and -45 gives -22 (-1 pixel,
+// -15 twips); flooring would give -8 and -23, halving without the cut -22.5 (both -2 pixels
+// for -45).
 TEST_F(LoadLogicTest, CentringRoundsAndHalvesTowardZero) {
     const int screenPixels = QGuiApplication::primaryScreen()->virtualSize().width();
     const struct {
         int extraPixels;
         float left;
-    } cases[] = {{1, -7}, {3, -22}};
+    } cases[] = {{1, 0}, {3, -15}};
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.extraPixels);
         freshStart();
         window->resize(screenPixels + entry.extraPixels, window->height());
-        ASSERT_EQ(platform::Screen::Width() - window->Width(),
-                  -platform::widgetToTwipsX(entry.extraPixels));
+        ASSERT_EQ(window->Width(), float((1280 + entry.extraPixels) * 15));
 
         loadAndShow();
 
-        EXPECT_EQ(window->Left(), onPixelsX(entry.left));
+        EXPECT_EQ(window->Left(), entry.left);
     }
 }
 

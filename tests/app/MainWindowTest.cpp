@@ -1,21 +1,22 @@
 #include <QAction>
 #include <QDialog>
 #include <QMenuBar>
-#include <QToolButton>
-
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QToolButton>
 #include <functional>
 #include <vector>
 
-#include "MainWindowFixture.h"
 #include "about/frmAbout.h"
-#include "support/TestEnvironment.h"
 #include "platform/toolkit/ModalSeam.h"
 #include "platform/toolkit/Toolbar.h"
+#include "support/MainWindowFixture.h"
+#include "support/TestEnvironment.h"
 
 using platform::ButtonStyle;
+
+using MainWindowTest = MainWindowFixture;
 
 TEST_F(MainWindowTest, ToolbarHoldsItsFifteenButtonsInOrder) {
     const struct {

@@ -2,11 +2,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "MainWindowFixture.h"
 #include "RunningCopies.h"
-#include "app/MainWindowCaption.h"
 #include "app/StoredPlacement.h"
-#include "platform/core/Twips.h"
+#include "support/MainWindowFixture.h"
 
 using namespace testing_support;
 
@@ -19,28 +17,34 @@ std::int32_t storedOwnInstanceNumber() {
 
 }  // namespace
 
+using NewWindowTest = MainWindowFixture;
+
 // The test program's folder holds no file "Morrowick", so every start here fails.
-TEST_F(MainWindowTest, NewWindowThatCannotStartACopyStillMovesTheWindowAndHandsOnTheNumber) {
+TEST_F(NewWindowTest, NewWindowThatCannotStartACopyStillMovesTheWindowAndHandsOnTheNumber) {
     ASSERT_FALSE(QFileInfo::exists(
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Morrowick"))));
     ASSERT_EQ(window->InstanceNumber, 1);
     window->Move(600, 450);
-    float left = 600;
-    float top = 450;
+    // From (600, 450), each use moves the window by the next number times 500 and 400 twips,
+    // landing on whole pixels of 15 twips: 600 + 2 * 500 = 1600 twips, 106.67 pixels, 107
+    // pixels, 1605 twips; and so on.
+    const struct {
+        float left, top;
+    } movedTo[] = {{1605, 1245},   {3105, 2445},   {5100, 4050},   {7605, 6045},  {10605, 8445},
+                   {14100, 11250}, {18105, 14445}, {22605, 18045}, {27600, 22050}};
     for (std::int32_t use = 1; use <= 9; ++use) {
         SCOPED_TRACE(use);
         window->mnuNewWindow->trigger();
         const std::int32_t next = use + 1;
-        EXPECT_EQ(window->Caption(), app::InstanceCaption(use));
-        left = platform::widgetToTwipsX(platform::twipsToWidgetX(left + float(next * 500)));
-        top = platform::widgetToTwipsY(platform::twipsToWidgetY(top + float(next * 400)));
+        EXPECT_EQ(window->Caption(), QStringLiteral("Glenvarro (%1)").arg(use));
+        const auto [left, top] = movedTo[use - 1];
         EXPECT_TRUE(waitFor([&] { return window->Left() == left && window->Top() == top; }));
         EXPECT_EQ(storedOwnInstanceNumber(), next == 10 ? 1 : next);
     }
     EXPECT_EQ(window->InstanceNumber, 1);
 }
 
-TEST(NewWindow, OnlyExactlyTenWrapsToOne) {
+TEST(NewWindowNumberTest, OnlyExactlyTenWrapsToOne) {
     const struct {
         std::int32_t loaded;
         std::int32_t stored;
@@ -57,13 +61,13 @@ TEST(NewWindow, OnlyExactlyTenWrapsToOne) {
     }
 }
 
-TEST(NewWindow, StartsTheBuiltProgramWhichShowsTheNextNumberAndClosingAnyCopyStoresOne) {
+TEST(NewWindowNumberTest, StartsTheBuiltProgramWhichShowsTheNextNumberAndClosingAnyCopyStoresOne) {
     RunningCopies copies;
     QProcess& first = copies.start();
     const QString firstWindow = waitForWindowTitled(QStringLiteral("Glenvarro (1)"));
     ASSERT_FALSE(firstWindow.isEmpty());
-    runTool(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
-                                        firstWindow});
+    runTool(QStringLiteral("xdotool"),
+            {QStringLiteral("windowfocus"), QStringLiteral("--sync"), firstWindow});
     runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("F12")});
 
     const QString secondWindow = waitForWindowTitled(QStringLiteral("Glenvarro (2)"));
@@ -88,7 +92,7 @@ TEST(NewWindow, StartsTheBuiltProgramWhichShowsTheNextNumberAndClosingAnyCopySto
     EXPECT_TRUE(waitFor([] { return storedInstanceNumber() == 1; }, std::chrono::seconds(10)));
 }
 
-TEST_F(MainWindowTest, NewWindowInAMaximizedWindowLeavesItMaximizedAndStillHandsOnTheNumber) {
+TEST_F(NewWindowTest, NewWindowInAMaximizedWindowLeavesItMaximizedAndStillHandsOnTheNumber) {
     window->showMaximized();
     ASSERT_TRUE(waitFor([&] { return window->windowState() == platform::WindowState::Maximized; }));
     window->mnuNewWindow->trigger();

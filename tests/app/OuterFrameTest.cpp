@@ -7,9 +7,6 @@
 #include <memory>
 
 #include "app/frmScreenCapture.h"
-#include "platform/core/Rounding.h"
-#include "platform/core/Screen.h"
-#include "platform/core/Twips.h"
 #include "platform/grab/ScreenGrabber.h"
 #include "settings/SettingAccess.h"
 #include "settings/SettingsSchema.h"
@@ -22,8 +19,8 @@ namespace {
 // The minimum client size the window manager is told, from its own view of the window.
 QSize minimumSizeHint(WId window) {
     QProcess xprop;
-    xprop.start(QStringLiteral("xprop"),
-                {QStringLiteral("-id"), QString::number(window), QStringLiteral("WM_NORMAL_HINTS")});
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window),
+                                          QStringLiteral("WM_NORMAL_HINTS")});
     if (!xprop.waitForFinished(5000)) return {};
     const QRegularExpressionMatch match =
         QRegularExpression(QStringLiteral("minimum size: (\\d+) by (\\d+)"))
@@ -71,14 +68,13 @@ TEST_F(OuterFrameTest, FirstStartCentresTheDesignFrameAndGivesTheDefaultOuterSiz
     EXPECT_EQ(window->Width(), 8355);
     EXPECT_EQ(window->Height(), 6855);
 
-    // Centred for the design size: the client area of 7920 x 5175 twips below the menu
-    // bar, in the window manager's frame.
+    // Centred for the design size: the client area of 7920 x 5175 twips (528 x 345 pixels)
+    // below the menu bar, in the window manager's frame, on the 1280 x 1024 screen, in whole
+    // pixels with the half dropped.
     const QMargins margins = frameOf(*window);
-    const QSize design(7920 / 15 + margins.left() + margins.right(),
-                       5175 / 15 + window->menuBar()->height() + margins.top() + margins.bottom());
-    const QSize screen(int(platform::Screen::Width() / 15), int(platform::Screen::Height() / 15));
-    EXPECT_EQ(frame.topLeft(), QPoint(platform::integerDivide((screen.width() - design.width()) * 15, 2) / 15,
-                                      platform::integerDivide((screen.height() - design.height()) * 15, 2) / 15));
+    const QSize design(528 + margins.left() + margins.right(),
+                       345 + window->menuBar()->height() + margins.top() + margins.bottom());
+    EXPECT_EQ(frame.topLeft(), QPoint((1280 - design.width()) / 2, (1024 - design.height()) / 2));
 }
 
 TEST_F(OuterFrameTest, TenStartsAndClosesInARowKeepTheWindowWhereAndAsLargeAsItWas) {
@@ -105,8 +101,7 @@ TEST_F(OuterFrameTest, WindowManagerIsToldTheMinimumOuterSize) {
 
     // The program's own sizes are not limited by the hint: the resize logic decides.
     window->setWidth(2500);
-    // 4000 twips in whole pixels.
-    EXPECT_TRUE(testing_support::waitFor(
-        [&] { return window->frameGeometry().width() == platform::twipsToWidgetX(4000); }))
+    // 4000 twips in whole pixels: 266.67 rounded.
+    EXPECT_TRUE(testing_support::waitFor([&] { return window->frameGeometry().width() == 267; }))
         << "outer width " << window->frameGeometry().width();
 }

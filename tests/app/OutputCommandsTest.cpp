@@ -1,17 +1,19 @@
 #include <QAction>
 #include <QFileDialog>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
-#include "MainWindowFixture.h"
 #include "output/frmPrintScreen.h"
 #include "platform/toolkit/ModalSeam.h"
 #include "platform/toolkit/PictureSurface.h"
 #include "platform/toolkit/Toolbar.h"
+#include "support/MainWindowFixture.h"
 
 using platform::ModalSeam::ShownMessage;
 
-TEST_F(MainWindowTest, MenuAndToolbarRunTheOutputCommands) {
+using OutputCommandsTest = MainWindowFixture;
+
+TEST_F(OutputCommandsTest, MenuAndToolbarRunTheOutputCommands) {
     QStringList titles;
     platform::ModalSeam::scriptMessageBoxes(
         [&](const ShownMessage& message) { titles << message.title; });
@@ -31,9 +33,10 @@ TEST_F(MainWindowTest, MenuAndToolbarRunTheOutputCommands) {
     EXPECT_EQ(titles, expected + expected);
 }
 
-TEST_F(MainWindowTest, APageLeftLoadedByAFailedPrintDoesNotKeepTheProgramRunning) {
+TEST_F(OutputCommandsTest, APageLeftLoadedByAFailedPrintDoesNotKeepTheProgramRunning) {
     QTemporaryDir nowhere;
-    qputenv("CUPS_SERVER", QDir(nowhere.path()).filePath(QStringLiteral("no-server")).toLocal8Bit());
+    qputenv("CUPS_SERVER",
+            QDir(nowhere.path()).filePath(QStringLiteral("no-server")).toLocal8Bit());
     window->Picture2->setPicture(solidPicture(30, 20));
     window->mnuPrint->trigger();
     ASSERT_NE(window->copyAndPrint().printScreen(), nullptr);

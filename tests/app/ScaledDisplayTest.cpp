@@ -1,13 +1,15 @@
 #include <QPointer>
 #include <optional>
 
-#include "app/MainWindowFixture.h"
 #include "capture/Capture.h"
 #include "capture/frmCaptureRectangle.h"
 #include "platform/core/Screen.h"
-#include "platform/grab/CaptureTestSupport.h"
 #include "platform/grab/DesktopBackground.h"
 #include "platform/toolkit/PictureSurface.h"
+#include "support/CaptureTestSupport.h"
+#include "support/MainWindowFixture.h"
+#include "support/PicturePatterns.h"
+#include "support/ShownOverlay.h"
 #include "support/TestEnvironment.h"
 #include "support/XdoTool.h"
 
@@ -18,6 +20,7 @@
 namespace {
 
 using capture_testing::firstDifference;
+using testing_support::shownOverlay;
 using testing_support::waitFor;
 using testing_support::xdotool;
 
@@ -28,13 +31,6 @@ QStringList at(QPoint point) {
 QStringList drag(QPoint from, QPoint to) {
     return at(from) + QStringList{"mousedown", "1"} + at((from + to) / 2) + at(to) +
            QStringList{"mouseup", "1"};
-}
-
-capture::frmCaptureRectangle* shownOverlay() {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* overlay = qobject_cast<capture::frmCaptureRectangle*>(widget))
-            if (overlay->isVisible()) return overlay;
-    return nullptr;
 }
 
 // Where the top-left corner of the picture stands on the screen, found by its pixels
@@ -51,12 +47,12 @@ std::optional<QPoint> placeOf(const QImage& picture, const QImage& screen) {
 
 }  // namespace
 
-class ScaledDisplayTest : public MainWindowTest {
+class ScaledDisplayTest : public MainWindowFixture {
 protected:
     void SetUp() override {
-        MainWindowTest::SetUp();
+        MainWindowFixture::SetUp();
         rootSize = grabber->DesktopSize();
-        pattern = capture_testing::knownPattern(rootSize);
+        pattern = testing_support::knownPattern(rootSize);
         ASSERT_TRUE(platform::setDesktopBackground(pattern));
     }
 
@@ -96,23 +92,25 @@ TEST_F(ScaledDisplayTest, CaptureViewOverlayAndCropAreInScreenPixels) {
 
     // The whole screen, pixel for pixel, and the view showing it unscaled.
     window->mnuFullScreen->trigger();
-    ASSERT_EQ(firstDifference(window->Picture2->Picture().image().convertToFormat(QImage::Format_RGB32),
-                              pattern),
-              "");
+    ASSERT_EQ(
+        firstDifference(window->Picture2->Picture().image().convertToFormat(QImage::Format_RGB32),
+                        pattern),
+        "");
     // Another desktop behind, so the picture on the screen can only be the view's.
-    ASSERT_TRUE(platform::setDesktopBackground(capture_testing::knownPattern(rootSize, 7)));
+    ASSERT_TRUE(platform::setDesktopBackground(testing_support::knownPattern(rootSize, 7)));
     std::string view;
     EXPECT_TRUE(waitFor([&] { return (view = viewOnScreen(pattern)).empty(); })) << view;
 
     // A crop dragged on the view in screen pixels keeps exactly the pixels between.
     window->mnuCrop_Click();
     const QRect cropped(11, 7, 29, 23);
-    ASSERT_TRUE(xdotool(drag(viewOrigin + cropped.topLeft(), viewOrigin + cropped.bottomRight() +
-                                                                 QPoint(1, 1))));
+    ASSERT_TRUE(xdotool(
+        drag(viewOrigin + cropped.topLeft(), viewOrigin + cropped.bottomRight() + QPoint(1, 1))));
     ASSERT_TRUE(waitFor([&] { return !window->cropTool().CropArmed; }));
-    EXPECT_EQ(firstDifference(window->Picture2->Picture().image().convertToFormat(QImage::Format_RGB32),
-                              pattern.copy(cropped)),
-              "");
+    EXPECT_EQ(
+        firstDifference(window->Picture2->Picture().image().convertToFormat(QImage::Format_RGB32),
+                        pattern.copy(cropped)),
+        "");
     EXPECT_TRUE(waitFor([&] { return (view = viewOnScreen(pattern.copy(cropped))).empty(); }))
         << view;
 
@@ -128,7 +126,8 @@ TEST_F(ScaledDisplayTest, CaptureViewOverlayAndCropAreInScreenPixels) {
     const QRect selected(101, 53, 131, 107);
     ASSERT_TRUE(xdotool(drag(selected.topLeft(), selected.bottomRight() + QPoint(1, 1))));
     ASSERT_TRUE(waitFor([&] { return overlay.isNull() && window->isVisible(); }));
-    EXPECT_EQ(firstDifference(window->Picture2->Picture().image().convertToFormat(QImage::Format_RGB32),
-                              pattern.copy(selected)),
-              "");
+    EXPECT_EQ(
+        firstDifference(window->Picture2->Picture().image().convertToFormat(QImage::Format_RGB32),
+                        pattern.copy(selected)),
+        "");
 }

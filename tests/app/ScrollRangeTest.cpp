@@ -5,11 +5,11 @@
 using app::computeScrollRange;
 using app::ScrollRange;
 
-TEST(ScrollRange, StepsAreATwentiethAndAFifthPlusOneRoundedHalfToEven) {
+TEST(ScrollRangeTest, StepsAreATwentiethAndAFifthPlusOneRoundedHalfToEven) {
     const struct {
         int max, smallChange, largeChange;
-    } cases[] = {{0, 1, 1},   {9, 1, 3},   {10, 2, 3},   {15, 2, 4},
-                 {30, 2, 7},  {50, 4, 11}, {300, 16, 61}, {32767, 1639, 6554}};
+    } cases[] = {{0, 1, 1},  {9, 1, 3},   {10, 2, 3},    {15, 2, 4},
+                 {30, 2, 7}, {50, 4, 11}, {300, 16, 61}, {32767, 1639, 6554}};
     for (const auto& c : cases) {
         ScrollRange range;
         range.max = static_cast<std::int16_t>(c.max);
@@ -19,7 +19,7 @@ TEST(ScrollRange, StepsAreATwentiethAndAFifthPlusOneRoundedHalfToEven) {
     }
 }
 
-TEST(ScrollRange, RangeIsTheImageTwipsBeyondTheViewport) {
+TEST(ScrollRangeTest, RangeIsTheImageTwipsBeyondTheViewport) {
     const struct {
         const char* what;
         int imagePixels;
@@ -43,7 +43,7 @@ TEST(ScrollRange, RangeIsTheImageTwipsBeyondTheViewport) {
     }
 }
 
-TEST(ScrollRange, SixteenBitBoundaryKeepsTwipUnitsUpToTheLastValue) {
+TEST(ScrollRangeTest, SixteenBitBoundaryKeepsTwipUnitsUpToTheLastValue) {
     // 32767 twips beyond the viewport still fit: one twip per step.
     const ScrollRange atLimit = computeScrollRange(2200, 15, 33000 - 32767);
     EXPECT_EQ(atLimit.max, 32767);

@@ -2,7 +2,7 @@
 
 #include "app/Commands.h"
 
-TEST(ToolbarDispatch, EveryKeyFindsItsCommandAndNearMissesFindNothing) {
+TEST(ToolbarDispatchTest, EveryKeyFindsItsCommandAndNearMissesFindNothing) {
     for (const char* key : {"Exit", "Open", "SaveIt", "Capture1", "Capture2", "Copy", "Print",
                             "Crop", "Show", "Hide", "About"}) {
         const app::Command* command = app::commandForKey(QString::fromLatin1(key));

@@ -6,7 +6,7 @@ using namespace testing_support;
 using platform::DesktopWindowKind;
 
 // Run by under-window-manager.sh on a display with a real window manager.
-class UnderWindowManager : public ::testing::Test {
+class UnderWindowManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("MORROWICK_TEST_WINDOW_MANAGER"))
@@ -14,13 +14,13 @@ protected:
     }
 };
 
-TEST_F(UnderWindowManager, HideAndShowTakeAManagedPanelOffTheScreenAndBack) {
+TEST_F(UnderWindowManagerTest, HideAndShowTakeAManagedPanelOffTheScreenAndBack) {
     DesktopTestWindows windows;
     ASSERT_TRUE(windows.waitUntilBothMapped(true));
     // The manager has taken the panel in: it is in its client list.
     ASSERT_TRUE(waitFor([&] {
-        return runTool(QStringLiteral("xprop"), {QStringLiteral("-root"),
-                                                  QStringLiteral("_NET_CLIENT_LIST")})
+        return runTool(QStringLiteral("xprop"),
+                       {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")})
             .contains(QStringLiteral("0x%1").arg(windows.dock.id(), 0, 16));
     }));
 
@@ -34,7 +34,7 @@ TEST_F(UnderWindowManager, HideAndShowTakeAManagedPanelOffTheScreenAndBack) {
     EXPECT_TRUE(windows.waitUntilBothMapped(true));
 }
 
-TEST_F(UnderWindowManager, TheCloseBoxRunsTheCloseLogic) {
+TEST_F(UnderWindowManagerTest, TheCloseBoxRunsTheCloseLogic) {
     DesktopTestWindows windows;
     ASSERT_TRUE(windows.waitUntilBothMapped(true));
     storeInstanceNumber(3);
@@ -52,6 +52,7 @@ TEST_F(UnderWindowManager, TheCloseBoxRunsTheCloseLogic) {
     EXPECT_TRUE(windows.waitUntilBothMapped(true));
     EXPECT_EQ(storedInstanceNumber(), 1);
     using namespace settings;
-    EXPECT_EQ(toLong(ReadSetting(kSettingsRoot, applicationKey(), kMainWidth, std::int32_t{-1})) > 0,
-              true);
+    EXPECT_EQ(
+        toLong(ReadSetting(kSettingsRoot, applicationKey(), kMainWidth, std::int32_t{-1})) > 0,
+        true);
 }

@@ -1,9 +1,6 @@
-#include "MainWindowFixture.h"
-#include "app/MainWindowCaption.h"
 #include "app/StoredPlacement.h"
-#include "platform/core/Rounding.h"
-#include "platform/core/Screen.h"
 #include "settings/Settings.h"
+#include "support/MainWindowFixture.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -17,12 +14,11 @@ std::int32_t stored(const std::string& name) {
     return ref::storedNumber(key, name).value_or(-1);
 }
 
-float snappedX(float twips) { return platform::widgetToTwipsX(platform::twipsToWidgetX(twips)); }
-float snappedY(float twips) { return platform::widgetToTwipsY(platform::twipsToWidgetY(twips)); }
-
 }  // namespace
 
-TEST_F(MainWindowTest, ClosingInTheNormalStateStoresThePlacementAndInstanceOne) {
+using WindowPlacementTest = MainWindowFixture;
+
+TEST_F(WindowPlacementTest, ClosingInTheNormalStateStoresThePlacementAndInstanceOne) {
     app::SaveNextInstanceNumber(6);
     window->Move(1500, 1200);
     ASSERT_TRUE(testing_support::waitFor([&] { return window->Left() == 1500; }));
@@ -30,11 +26,11 @@ TEST_F(MainWindowTest, ClosingInTheNormalStateStoresThePlacementAndInstanceOne) 
     EXPECT_EQ(stored(ref::kFormCaption), 1);
     EXPECT_EQ(stored(ref::kMainLeft), 1500);
     EXPECT_EQ(stored(ref::kMainTop), 1200);
-    EXPECT_EQ(stored(ref::kMainWidth), platform::toLong(window->Width()));
-    EXPECT_EQ(stored(ref::kMainHeight), platform::toLong(window->Height()));
+    EXPECT_EQ(stored(ref::kMainWidth), 8355);
+    EXPECT_EQ(stored(ref::kMainHeight), 6855);
 }
 
-TEST_F(MainWindowTest, AWindowClosedAtTheTopLeftCornerOpensCentredForItsDesignSize) {
+TEST_F(WindowPlacementTest, AWindowClosedAtTheTopLeftCornerOpensCentredForItsDesignSize) {
     window->Move(0, 0);
     ASSERT_TRUE(
         testing_support::waitFor([&] { return window->Left() == 0 && window->Top() == 0; }));
@@ -42,20 +38,17 @@ TEST_F(MainWindowTest, AWindowClosedAtTheTopLeftCornerOpensCentredForItsDesignSi
     ASSERT_EQ(stored(ref::kMainLeft), 0);
 
     app::frmScreenCapture next(*grabber);
-    const float designWidth = next.Width();
-    const float designHeight = next.Height();
+    // The design size, no frame without a window manager: 7920 twips (528 pixels) wide; high,
+    // the client area's 5175 twips and the menu bar.
+    ASSERT_EQ(next.Width(), 7920);
+    const int designPixelsHigh = static_cast<int>(next.Height()) / 15;
     next.Load();
-    using platform::Screen::Height;
-    using platform::Screen::Width;
-    EXPECT_EQ(next.Left(),
-              snappedX(float(platform::integerDivide(platform::toLong(Width() - designWidth), 2))));
-    EXPECT_EQ(
-        next.Top(),
-        snappedY(float(platform::integerDivide(platform::toLong(Height() - designHeight), 2))));
-    EXPECT_GT(next.Left(), 0);
+    // Centred on the 1280 x 1024 screen in whole pixels: (1280 - 528) / 2 = 376 across.
+    EXPECT_EQ(next.Left(), 376 * 15);
+    EXPECT_EQ(next.Top(), (1024 - designPixelsHigh) / 2 * 15);
 }
 
-TEST_F(MainWindowTest, AWindowClosedMaximizedKeepsTheEarlierPlacement) {
+TEST_F(WindowPlacementTest, AWindowClosedMaximizedKeepsTheEarlierPlacement) {
     app::SavePlacement(3000, 2000, 9000, 7000);
     window->showMaximized();
     ASSERT_TRUE(testing_support::waitFor(
@@ -68,7 +61,7 @@ TEST_F(MainWindowTest, AWindowClosedMaximizedKeepsTheEarlierPlacement) {
     EXPECT_EQ(stored(ref::kMainHeight), 7000);
 }
 
-TEST(WindowPlacement, FractionsOfATwipAreStoredToTheEvenNeighbour) {
+TEST(WindowPlacementRoundingTest, FractionsOfATwipAreStoredToTheEvenNeighbour) {
     const struct {
         float value;
         std::int32_t stored;

@@ -1,16 +1,19 @@
 #include <QPointer>
 
-#include "app/MainWindowFixture.h"
 #include "capture/Capture.h"
-#include "capture/OverlayTestSupport.h"
 #include "capture/frmCaptureRectangle.h"
 #include "platform/grab/DesktopBackground.h"
 #include "platform/toolkit/PictureSurface.h"
 #include "platform/toolkit/ScrollBar16.h"
 #include "platform/toolkit/Toolbar.h"
+#include "support/MainWindowFixture.h"
+#include "support/PicturePatterns.h"
+#include "support/ShownOverlay.h"
 #include "support/TestEnvironment.h"
 #include "support/XdoTool.h"
 
+using testing_support::noisePattern;
+using testing_support::shownOverlay;
 using testing_support::waitFor;
 using testing_support::xdotool;
 
@@ -21,10 +24,10 @@ QStringList at(int x, int y) { return {"mousemove", QString::number(x), QString:
 }  // namespace
 
 // Capture Rectangular Area driven by real pointer events on the display.
-class RectangleOverlayTest : public MainWindowTest {
+class RectangleOverlayTest : public MainWindowFixture {
 protected:
     void SetUp() override {
-        MainWindowTest::SetUp();
+        MainWindowFixture::SetUp();
         screen = QGuiApplication::primaryScreen()->virtualSize();
         pattern = noisePattern(screen);
         ASSERT_TRUE(platform::setDesktopBackground(pattern));
@@ -42,8 +45,9 @@ protected:
 
     QImage liveScreen() {
         capture::Capture capture(*grabber);
-        return capture.GrabWindowImage(grabber->GetDesktopWindow(), false, 0, 0, screen.width(),
-                                       screen.height())
+        return capture
+            .GrabWindowImage(grabber->GetDesktopWindow(), false, 0, 0, screen.width(),
+                             screen.height())
             .image()
             .convertToFormat(QImage::Format_RGB32);
     }
@@ -79,19 +83,21 @@ TEST_F(RectangleOverlayTest, ReleaseHandsTheSelectedScreenPixelsToTheMainWindow)
     // can leave the last frozen screen, band and all, on the root until something else
     // paints there.
     const Case cases[] = {
-        {"down and right", at(10, 10) + QStringList{"mousedown", "1"} + at(15, 12) + at(20, 15) +
-                               QStringList{"mouseup", "1"},
+        {"down and right",
+         at(10, 10) + QStringList{"mousedown", "1"} + at(15, 12) + at(20, 15) +
+             QStringList{"mouseup", "1"},
          QRect(10, 10, 10, 5)},
-        {"up and left", at(220, 115) + QStringList{"mousedown", "1"} + at(214, 113) +
-                            at(210, 110) + QStringList{"mouseup", "1"},
+        {"up and left",
+         at(220, 115) + QStringList{"mousedown", "1"} + at(214, 113) + at(210, 110) +
+             QStringList{"mouseup", "1"},
          QRect(210, 110, 10, 5)},
         {"click", at(330, 30) + QStringList{"click", "1"}, QRect()},
         {"right click", at(430, 30) + QStringList{"click", "3"}, QRect()},
-        {"right drag", at(10, 10) + QStringList{"mousedown", "3"} + at(40, 30) +
-                           QStringList{"mouseup", "3"},
+        {"right drag",
+         at(10, 10) + QStringList{"mousedown", "3"} + at(40, 30) + QStringList{"mouseup", "3"},
          QRect()},
-        {"horizontal only", at(10, 10) + QStringList{"mousedown", "1"} + at(60, 10) +
-                                QStringList{"mouseup", "1"},
+        {"horizontal only",
+         at(10, 10) + QStringList{"mousedown", "1"} + at(60, 10) + QStringList{"mouseup", "1"},
          QRect()},
     };
     for (const Case& c : cases) {
@@ -112,9 +118,9 @@ TEST_F(RectangleOverlayTest, ReleaseHandsTheSelectedScreenPixelsToTheMainWindow)
 TEST_F(RectangleOverlayTest, WholeScreenDragIsOnePixelShortOfTheScreen) {
     const int right = screen.width() - 1;
     const int bottom = screen.height() - 1;
-    const QImage selected = selectWith(at(0, 0) + QStringList{"mousedown", "1"} +
-                                       at(right / 2, bottom / 2) + at(right, bottom) +
-                                       QStringList{"mouseup", "1"});
+    const QImage selected =
+        selectWith(at(0, 0) + QStringList{"mousedown", "1"} + at(right / 2, bottom / 2) +
+                   at(right, bottom) + QStringList{"mouseup", "1"});
     ASSERT_EQ(selected.size(), QSize(right, bottom));
     EXPECT_TRUE(selected.convertToFormat(QImage::Format_RGB32) == pattern.copy(0, 0, right, bottom))
         << "the selection differs from the screen (is the main window in it?)";
@@ -152,7 +158,8 @@ TEST_F(RectangleOverlayTest, FrozenScreenCoversTheWholeScreenAboveADock) {
 
     QPointer<capture::frmCaptureRectangle> overlay = startCapture();
     ASSERT_TRUE(overlay);
-    const QImage frozen = overlay->Picture1->Picture().image().convertToFormat(QImage::Format_RGB32);
+    const QImage frozen =
+        overlay->Picture1->Picture().image().convertToFormat(QImage::Format_RGB32);
     dock.setPalette(QPalette(Qt::green));
     dock.repaint();
     QTest::qWait(0);

@@ -4,33 +4,26 @@
 #include <memory>
 
 #include "capture/RubberBand.h"
-#include "platform/core/Screen.h"
 #include "platform/toolkit/LineShape.h"
 #include "platform/toolkit/PictureSurface.h"
+#include "support/PicturePatterns.h"
 
 using capture::RubberBand;
 using platform::PictureObject;
 using platform::PictureSurface;
+using testing_support::knownPattern;
 
 namespace {
 
 constexpr int kLeft = PictureSurface::LeftButton;
 constexpr int kRight = PictureSurface::RightButton;
 
-// Every pixel tells where it came from.
-QImage coordinatePattern(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x) image.setPixel(x, y, qRgb(x, y, 77));
-    return image;
-}
-
 // A host surface showing the pattern, its four lines and a scratch surface that
 // measures pixels (the overlay's case) unless told otherwise.
 struct BandHost {
     explicit BandHost(bool scratchInTwips = false, bool armed = true) : armed(armed) {
         surface.setAutoSize(true);
-        surface.setPicture(PictureObject(coordinatePattern(QSize(64, 48))));
+        surface.setPicture(PictureObject(knownPattern(QSize(64, 48), 1)));
         scratch.setBackColor(Qt::white);
         if (!scratchInTwips) scratch.setContainerScale(platform::ContainerScale::Pixels);
         for (auto& line : lines) line = capture::makeBandLine(surface);
@@ -70,7 +63,7 @@ struct DragCase {
 
 }  // namespace
 
-TEST(RubberBand, ReleaseCopiesTheRectangleTheBandShows) {
+TEST(RubberBandTest, ReleaseCopiesTheRectangleTheBandShows) {
     const DragCase cases[] = {
         {"down and right", 10, 10, 20, 15, kLeft, QRect(10, 10, 10, 5)},
         {"up and left", 20, 15, 10, 10, kLeft, QRect(10, 10, 10, 5)},
@@ -81,7 +74,7 @@ TEST(RubberBand, ReleaseCopiesTheRectangleTheBandShows) {
         {"right button never stretches", 10, 10, 20, 15, kRight, QRect()},
         {"whole picture", 0, 0, 64, 48, kLeft, QRect(0, 0, 64, 48)},
     };
-    const QImage source = coordinatePattern(QSize(64, 48));
+    const QImage source = knownPattern(QSize(64, 48), 1);
     for (const DragCase& c : cases) {
         SCOPED_TRACE(c.name);
         BandHost host;
@@ -98,7 +91,7 @@ TEST(RubberBand, ReleaseCopiesTheRectangleTheBandShows) {
     }
 }
 
-TEST(RubberBand, PressAnchorsHalfToEvenAndCollapsesTheBandOnTheExactPoint) {
+TEST(RubberBandTest, PressAnchorsHalfToEvenAndCollapsesTheBandOnTheExactPoint) {
     BandHost host;
     host.band->MouseDown(kLeft, 0, 2.5f, 3.5f);
     EXPECT_EQ(host.band->StartX, 2);
@@ -127,14 +120,14 @@ TEST(RubberBand, PressAnchorsHalfToEvenAndCollapsesTheBandOnTheExactPoint) {
     EXPECT_FALSE(host.band->Dragging);
 }
 
-TEST(RubberBand, PartsOutsideThePictureTakeTheScratchBackground) {
+TEST(RubberBandTest, PartsOutsideThePictureTakeTheScratchBackground) {
     BandHost host;
     const QImage result = host.drag(-4, -2, 6, 3);
     ASSERT_EQ(result.size(), QSize(10, 5));
     EXPECT_EQ(result.pixel(0, 0), QColor(Qt::white).rgb());
     EXPECT_EQ(result.pixel(3, 4), QColor(Qt::white).rgb());
-    EXPECT_EQ(result.pixel(4, 2), qRgb(0, 0, 77));
-    EXPECT_EQ(result.pixel(9, 4), qRgb(5, 2, 77));
+    EXPECT_EQ(result.pixel(4, 2), qRgb(0, 1, 40));
+    EXPECT_EQ(result.pixel(9, 4), qRgb(5, 3, 40));
 
     // Wholly outside: a blank of the band's size.
     const QImage outside = host.drag(100, 100, 110, 105);
@@ -142,15 +135,16 @@ TEST(RubberBand, PartsOutsideThePictureTakeTheScratchBackground) {
     EXPECT_EQ(outside.pixel(5, 2), QColor(Qt::white).rgb());
 }
 
-TEST(RubberBand, ScratchOnATwipsFormIsSizedInTwipsAndHoldsThePixels) {
+TEST(RubberBandTest, ScratchOnATwipsFormIsSizedInTwipsAndHoldsThePixels) {
     BandHost host(/*scratchInTwips=*/true);
     const QImage result = host.drag(10, 10, 20, 15);
     EXPECT_EQ(result.size(), QSize(10, 5));
-    EXPECT_FLOAT_EQ(host.scratch.Width(), 10 * platform::Screen::TwipsPerPixelX());
-    EXPECT_FLOAT_EQ(host.scratch.Height(), 5 * platform::Screen::TwipsPerPixelY());
+    // 15 twips a pixel at 96 pixels per inch.
+    EXPECT_FLOAT_EQ(host.scratch.Width(), 150);
+    EXPECT_FLOAT_EQ(host.scratch.Height(), 75);
 }
 
-TEST(RubberBand, ClosedGateIgnoresPressAndRelease) {
+TEST(RubberBandTest, ClosedGateIgnoresPressAndRelease) {
     BandHost host(false, /*armed=*/false);
     host.drag(10, 10, 20, 15);
     EXPECT_EQ(host.releases, 0);

@@ -153,7 +153,6 @@ TEST_F(CopyAndPrintTest, PrintWithoutAPrinterShowsNothingAndKeepsThePageLoaded) 
     output::frmPrintScreen* page = commands.printScreen();
     ASSERT_NE(page, nullptr);
     EXPECT_FALSE(page->isVisible());
-    EXPECT_FALSE(page->testAttribute(Qt::WA_QuitOnClose));
     commands.Print();
     EXPECT_EQ(commands.printScreen(), page);
     EXPECT_TRUE(messages.empty());

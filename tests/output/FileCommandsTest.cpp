@@ -154,7 +154,7 @@ TEST_F(FileCommandsTest, SaveAsWithoutAPictureOnlySaysSo) {
     EXPECT_EQ(commands.ScreenshotCounter, 0);
 }
 
-TEST(BareFileName, IsTheTextAfterTheLastSlash) {
+TEST(FileCommandsBareNameTest, IsTheTextAfterTheLastSlash) {
     EXPECT_EQ(output::bareFileName(QStringLiteral("/home/me/Screenshot 3.bmp")),
               QStringLiteral("Screenshot 3.bmp"));
     // A backslash is an ordinary character of a name here.

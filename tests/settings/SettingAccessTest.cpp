@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "support/StoreFixture.h"
-#include "support/StoredNames.h"
 #include "settings/SettingAccess.h"
 #include "settings/SettingValue.h"
 #include "settings/SettingsSchema.h"
+#include "support/StoreFixture.h"
+#include "support/StoredNames.h"
 
 using namespace platform;
 using namespace settings;
@@ -16,9 +16,9 @@ namespace {
 
 const QString Key = QStringLiteral("Software\\Kelderwyn Software\\Reader\\Main");
 
-using SettingsRegistryTest = StoreFixture;
+using SettingAccessTest = StoreFixture;
 
-TEST_F(SettingsRegistryTest, SavedNumbersReadBackExactly) {
+TEST_F(SettingAccessTest, SavedNumbersReadBackExactly) {
     for (const std::int32_t value : {0, 300, -300, INT32_MIN, INT32_MAX}) {
         EXPECT_EQ(SaveDwordSetting(HKEY_CURRENT_USER, Key, "MainLeft", value), 0);
         EXPECT_EQ(ReadSetting(HKEY_CURRENT_USER, Key, "MainLeft", QStringLiteral("0")),
@@ -26,7 +26,7 @@ TEST_F(SettingsRegistryTest, SavedNumbersReadBackExactly) {
     }
 }
 
-TEST_F(SettingsRegistryTest, ReadSettingGivesTheStoredValueOrTheDefaultAsPassed) {
+TEST_F(SettingAccessTest, ReadSettingGivesTheStoredValueOrTheDefaultAsPassed) {
     const SettingValue textDefault = QStringLiteral("0");
     const SettingValue numberDefault = std::int32_t{8355};
     const struct {
@@ -63,7 +63,7 @@ TEST_F(SettingsRegistryTest, ReadSettingGivesTheStoredValueOrTheDefaultAsPassed)
 
 // The schema against the names other copies of the program store under: each value is
 // found where they put it, is written where they look, and has the default they expect.
-TEST_F(SettingsRegistryTest, SchemaReadsAndWritesTheStoredNames) {
+TEST_F(SettingAccessTest, SchemaReadsAndWritesTheStoredNames) {
     namespace ref = testing_support::stored;
     const std::string testInstanceKey = ref::instanceKeyOf("test_settings");
     const struct {
@@ -81,8 +81,8 @@ TEST_F(SettingsRegistryTest, SchemaReadsAndWritesTheStoredNames) {
          QStringLiteral("0"), 0.0f},
         {ref::kApplicationKey, ref::kMainWidth, applicationKey(), kMainWidth, kMainWidthDefault,
          std::int32_t{8355}, 8355.0f},
-        {ref::kApplicationKey, ref::kMainHeight, applicationKey(), kMainHeight,
-         kMainHeightDefault, std::int32_t{6855}, 6855.0f},
+        {ref::kApplicationKey, ref::kMainHeight, applicationKey(), kMainHeight, kMainHeightDefault,
+         std::int32_t{6855}, 6855.0f},
         {testInstanceKey, ref::kFormCaption, instanceKey(), kFormCaption, kFormCaptionDefault,
          QStringLiteral("1"), 1.0f},
     };
@@ -104,7 +104,7 @@ TEST_F(SettingsRegistryTest, SchemaReadsAndWritesTheStoredNames) {
     }
 }
 
-TEST(TrimAtNulTest, CutsAtTheFirstNul) {
+TEST(SettingAccessValuesTest, CutsAtTheFirstNul) {
     const struct {
         QString text;
         QString expected;
@@ -119,7 +119,7 @@ TEST(TrimAtNulTest, CutsAtTheFirstNul) {
         EXPECT_EQ(TrimAtNul(entry.text), entry.expected) << entry.text.size();
 }
 
-TEST(SettingValueTest, ReadersTurnTextsAndNumbersIntoTheirTypes) {
+TEST(SettingAccessValuesTest, ReadersTurnTextsAndNumbersIntoTheirTypes) {
     const SettingValue zero = QStringLiteral("0");
     const SettingValue width = std::int32_t{8355};
     const struct {

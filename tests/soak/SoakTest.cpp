@@ -1,22 +1,24 @@
+#include <malloc.h>
+
 #include <QAction>
 #include <QFileDialog>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QThreadPool>
-
-#include <malloc.h>
 #include <iostream>
 
-#include "app/MainWindowFixture.h"
 #include "capture/frmCaptureRectangle.h"
 #include "platform/toolkit/ModalSeam.h"
 #include "platform/toolkit/PictureSurface.h"
 #include "support/ExternalProgram.h"
+#include "support/MainWindowFixture.h"
 #include "support/ProcessResources.h"
+#include "support/ShownOverlay.h"
 #include "support/TestEnvironment.h"
 
 using platform::ModalSeam::ShownMessage;
 using testing_support::ProcessResources;
+using testing_support::shownOverlay;
 using testing_support::waitFor;
 
 namespace {
@@ -25,13 +27,6 @@ namespace {
 // cycles set up once (caches, the printer list, the clipboard's owner window).
 constexpr int kCycles = 80;
 constexpr int kSteadyFrom = 10;
-
-capture::frmCaptureRectangle* shownOverlay() {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* overlay = qobject_cast<capture::frmCaptureRectangle*>(widget))
-            if (overlay->isVisible()) return overlay;
-    return nullptr;
-}
 
 void drag(QWidget* surface, QPoint from, QPoint to) {
     QTest::mousePress(surface, Qt::LeftButton, {}, from);
@@ -55,8 +50,8 @@ ProcessResources settledResources() {
 // overwritten and cannot be counted).
 qsizetype completedPrintJobs() {
     const auto listed = testing_support::runProgram(
-        QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("completed"),
-                                   QStringLiteral("-o")});
+        QStringLiteral("lpstat"),
+        {QStringLiteral("-W"), QStringLiteral("completed"), QStringLiteral("-o")});
     return listed.exitCode == 0 ? listed.output.count('\n') : -1;
 }
 
@@ -75,10 +70,10 @@ std::string describe(const ProcessResources& resources) {
 
 // Every command a user runs over and over in a long session, through the window's own
 // menus, with the dialogs answered: whatever a cycle takes it must give back.
-class SoakTest : public MainWindowTest {
+class SoakTest : public MainWindowFixture {
 protected:
     void SetUp() override {
-        MainWindowTest::SetUp();
+        MainWindowFixture::SetUp();
         platform::ModalSeam::scriptMessageBoxes(
             [this](const ShownMessage& message) { messages << message.title; });
         platform::ModalSeam::scriptDialogs([this](QDialog& dialog) {

@@ -9,9 +9,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "platform/grab/CaptureTestSupport.h"
 #include "platform/toolkit/Clipboard.h"
+#include "support/CaptureTestSupport.h"
 #include "support/ExternalProgram.h"
+#include "support/PicturePatterns.h"
 #include "wayland/KnownDesktop.h"
 
 using capture_testing::firstDifference;
@@ -19,7 +20,7 @@ using testing_support::runProgram;
 
 // The program is run on the platform this test runs on (native Wayland or XWayland);
 // neither can read the screen but through the portal.
-TEST(CommandLineOnWayland, FullScreenWritesTheScreenThroughThePortal) {
+TEST(OutputOnWaylandTest, FullScreenWritesTheScreenThroughThePortal) {
     const QImage desktop = knownDesktop();
     ASSERT_FALSE(desktop.isNull()) << "MORROWICK_TEST_DESKTOP names no desktop";
     QTemporaryDir folder;
@@ -37,17 +38,14 @@ TEST(CommandLineOnWayland, FullScreenWritesTheScreenThroughThePortal) {
     EXPECT_EQ(firstDifference(QImage(file), desktop), "");
 }
 
-TEST(ClipboardOnWayland, PictureOutlivesTheProgramForOtherPrograms) {
+TEST(OutputOnWaylandTest, PictureOutlivesTheProgramForOtherPrograms) {
 #if defined(__SANITIZE_ADDRESS__)
     // Qt's Wayland plugin never frees the selection a native client holds at exit, and the
     // leak check would count the picture in it; the plain suite runs this test.
     if (QGuiApplication::platformName() == QLatin1String("wayland"))
         GTEST_SKIP() << "Qt's Wayland plugin keeps the selection at exit";
 #endif
-    QImage image(53, 31, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, qRgb(x * 4, y * 8, (x + y) % 2 ? 255 : 0));
+    const QImage image = testing_support::knownPattern(QSize(53, 31));
     platform::Clipboard::SetData(platform::PictureObject(image));
     ASSERT_TRUE(QGuiApplication::clipboard()->ownsClipboard());
 

@@ -13,18 +13,21 @@
 #include <QWidget>
 #include <functional>
 
-#include "app/MainWindowFixture.h"
-#include "capture/OverlayTestSupport.h"
 #include "capture/frmCaptureRectangle.h"
-#include "platform/grab/CaptureTestSupport.h"
 #include "platform/grab/ScreenshotPortal.h"
 #include "platform/toolkit/PictureSurface.h"
 #include "platform/toolkit/Toolbar.h"
 #include "platform/toolkit/WindowPlacement.h"
+#include "support/CaptureTestSupport.h"
 #include "support/ExternalProgram.h"
+#include "support/MainWindowFixture.h"
+#include "support/PicturePatterns.h"
+#include "support/ShownOverlay.h"
 #include "support/TestEnvironment.h"
 
 using capture_testing::firstDifference;
+using testing_support::noisePattern;
+using testing_support::shownOverlay;
 using testing_support::waitFor;
 
 namespace {
@@ -45,7 +48,8 @@ private:
 // Whether sway holds a window of this process full screen.
 bool compositorHoldsOursFullScreen() {
     const auto tree = testing_support::runProgram(
-        QStringLiteral("swaymsg"), {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_tree")});
+        QStringLiteral("swaymsg"),
+        {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_tree")});
     const std::function<bool(const QJsonObject&)> holds = [&](const QJsonObject& node) {
         if (node[QLatin1String("pid")].toInteger() == QCoreApplication::applicationPid() &&
             node[QLatin1String("fullscreen_mode")].toInt() == 1)
@@ -64,9 +68,9 @@ bool screenShows(const QImage& expected) {
 
 }  // namespace
 
-class RectangleOnWayland : public MainWindowTest {};
+using RectangleOnWaylandTest = MainWindowFixture;
 
-TEST_F(RectangleOnWayland, FrozenScreenStandsInPlaceAndTheDragSelectsThoseScreenPixels) {
+TEST_F(RectangleOnWaylandTest, FrozenScreenStandsInPlaceAndTheDragSelectsThoseScreenPixels) {
     const QImage pattern = noisePattern(QGuiApplication::primaryScreen()->geometry().size());
     // Shown first, then full screen: so sway gives it the output's size.
     PatternWindow desktop(pattern);

@@ -6,10 +6,8 @@
 #include <QGuiApplication>
 #include <QStringList>
 
-#include "app/MainWindowFixture.h"
 #include "capture/Capture.h"
 #include "platform/core/Rounding.h"
-#include "platform/grab/CaptureTestSupport.h"
 #include "platform/grab/PortalScreenGrabber.h"
 #include "platform/grab/ScreenshotPortal.h"
 #include "platform/registry/Registry.h"
@@ -19,12 +17,14 @@
 #include "platform/toolkit/WindowPlacement.h"
 #include "settings/SettingAccess.h"
 #include "settings/SettingsSchema.h"
+#include "support/CaptureTestSupport.h"
+#include "support/MainWindowFixture.h"
 #include "support/TestEnvironment.h"
 #include "wayland/KnownDesktop.h"
 
 using capture_testing::firstDifference;
 
-TEST(PortalGrab, IsTheAutomaticChoiceAndCopiesTheScreenPixelForPixel) {
+TEST(WaylandCapturePortalTest, IsTheAutomaticChoiceAndCopiesTheScreenPixelForPixel) {
     const QImage desktop = knownDesktop();
     ASSERT_FALSE(desktop.isNull()) << "MORROWICK_TEST_DESKTOP names no desktop";
     const auto grabber = platform::makeScreenGrabber();
@@ -42,9 +42,9 @@ TEST(PortalGrab, IsTheAutomaticChoiceAndCopiesTheScreenPixelForPixel) {
     EXPECT_EQ(firstDifference(piece.image(), desktop.copy(part)), "");
 }
 
-class CaptureOnWayland : public MainWindowTest {};
+using WaylandCaptureTest = MainWindowFixture;
 
-TEST_F(CaptureOnWayland, CaptureFullScreenGivesTheScreenWithoutTheWindow) {
+TEST_F(WaylandCaptureTest, CaptureFullScreenGivesTheScreenWithoutTheWindow) {
     const QImage desktop = knownDesktop();
     ASSERT_FALSE(desktop.isNull()) << "MORROWICK_TEST_DESKTOP names no desktop";
     window->Picture2->setPicture(solidPicture(desktop.width(), desktop.height()));
@@ -68,7 +68,7 @@ TEST_F(CaptureOnWayland, CaptureFullScreenGivesTheScreenWithoutTheWindow) {
     }
 }
 
-TEST_F(CaptureOnWayland, HideAndShowDoNothingAndSayNothing) {
+TEST_F(WaylandCaptureTest, HideAndShowDoNothingAndSayNothing) {
     const QImage desktop = knownDesktop();
     ASSERT_FALSE(desktop.isNull()) << "MORROWICK_TEST_DESKTOP names no desktop";
     QStringList shown;

@@ -9,7 +9,7 @@
 
 using platform::PlatformError;
 
-TEST(FailureKinds, EachKindStopsWhereItShould) {
+TEST(FailureKindsTest, EachKindStopsWhereItShould) {
     std::vector<int> ran;
     const auto fail = [] { throw PlatformError("step failed"); };
 

@@ -97,7 +97,8 @@ public:
     // What the program received: its path, then each argument, then its working folder.
     static QList<QByteArray> waitForRecord() {
         QFile record(recordFile());
-        if (!testing_support::waitFor([&] { return record.exists(); }, std::chrono::seconds(10))) return {};
+        if (!testing_support::waitFor([&] { return record.exists(); }, std::chrono::seconds(10)))
+            return {};
         if (!record.open(QIODevice::ReadOnly)) return {};
         QByteArray bytes = record.readAll();
         record.remove();
@@ -111,7 +112,7 @@ private:
     QString m_file;
 };
 
-class HostileStart : public testing::Test {
+class StartProgramHostileTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_root.isValid());
@@ -127,7 +128,7 @@ protected:
 
 }  // namespace
 
-TEST_F(HostileStart, EachHostileTextArrivesAsExactlyOneArgumentAndNothingElseRuns) {
+TEST_F(StartProgramHostileTest, EachHostileTextArrivesAsExactlyOneArgumentAndNothingElseRuns) {
     const RecordingProgram program(m_root.filePath("plain"));
     for (const QString& text : hostileTexts(m_canary)) {
         SCOPED_TRACE(text.left(60).toStdString());
@@ -142,7 +143,7 @@ TEST_F(HostileStart, EachHostileTextArrivesAsExactlyOneArgumentAndNothingElseRun
 
 // The program's own folder is where a further copy is started from, with that folder as
 // its working folder; any name a user can give a folder must still start that very file.
-TEST_F(HostileStart, AProgramInAFolderWithAHostileNameIsStartedThereByItsPath) {
+TEST_F(StartProgramHostileTest, AProgramInAFolderWithAHostileNameIsStartedThereByItsPath) {
     // A folder name holds no '/', so the canary is a bare name: a shell would make it in
     // the working folder of the one who started it, or of the started program.
     const QString canary = QStringLiteral("ran-%1").arg(QCoreApplication::applicationPid());
@@ -163,7 +164,7 @@ TEST_F(HostileStart, AProgramInAFolderWithAHostileNameIsStartedThereByItsPath) {
 
 // Past the system's limit on a path's length no program can be started by that path: the
 // start fails as an error, and nothing runs instead.
-TEST_F(HostileStart, AProgramPathOfTenThousandCharactersFailsAsAnError) {
+TEST_F(StartProgramHostileTest, AProgramPathOfTenThousandCharactersFailsAsAnError) {
     QString file = m_root.path();
     while (file.size() < 10000) file += QLatin1Char('/') + QString(200, QLatin1Char('d'));
     EXPECT_THROW(platform::StartProgram(file + "/record", {}, m_root.path()),

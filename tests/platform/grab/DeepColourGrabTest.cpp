@@ -2,9 +2,9 @@
 
 #include <bit>
 
-#include "CaptureTestSupport.h"
 #include "capture/Capture.h"
 #include "platform/grab/ScreenGrabber.h"
+#include "support/CaptureTestSupport.h"
 #include "support/OwnXServer.h"
 #include "support/RawScreenPixels.h"
 
@@ -31,9 +31,9 @@ struct DeepScreen {
     int (*toEightBits)(quint32 level, quint32 maximum);
 };
 
-class DeepColourGrab : public testing::TestWithParam<GrabBackend> {};
+class DeepColourGrabTest : public testing::TestWithParam<GrabBackend> {};
 
-TEST_P(DeepColourGrab, EveryLevelOfEveryChannelBecomesTheNearestEightBitColour) {
+TEST_P(DeepColourGrabTest, EveryLevelOfEveryChannelBecomesTheNearestEightBitColour) {
     const DeepScreen screens[] = {{"1024x768x30", 30, rounded}, {"1024x768x16", 16, replicated}};
     for (const DeepScreen& deep : screens) {
         SCOPED_TRACE(deep.screen);
@@ -77,7 +77,8 @@ TEST_P(DeepColourGrab, EveryLevelOfEveryChannelBecomesTheNearestEightBitColour) 
                     const int shift = std::countr_zero(masks[channel]);
                     const quint32 maximum = masks[channel] >> shift;
                     ASSERT_EQ((pixel & masks[channel]) >> shift, levelOf(channel, x, y));
-                    expected[channel] = deep.toEightBits((pixel & masks[channel]) >> shift, maximum);
+                    expected[channel] =
+                        deep.toEightBits((pixel & masks[channel]) >> shift, maximum);
                 }
                 const QRgb seen = picture.pixel(x, y);
                 if (seen != qRgb(expected[0], expected[1], expected[2]) && ++wrong <= 5) {
@@ -90,7 +91,7 @@ TEST_P(DeepColourGrab, EveryLevelOfEveryChannelBecomesTheNearestEightBitColour) 
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DeepColourGrab,
+INSTANTIATE_TEST_SUITE_P(Backends, DeepColourGrabTest,
                          testing::Values(GrabBackend::X11Shm, GrabBackend::X11GetImage),
                          capture_testing::backendLabel);
 

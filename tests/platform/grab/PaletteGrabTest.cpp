@@ -3,40 +3,27 @@
 #include <algorithm>
 #include <ostream>
 
-#include "CaptureTestSupport.h"
 #include "capture/Capture.h"
-#include "platform/grab/DesktopBackground.h"
 #include "platform/core/PlatformError.h"
+#include "platform/grab/DesktopBackground.h"
 #include "platform/grab/ScreenGrabber.h"
+#include "support/CaptureTestSupport.h"
+#include "support/PicturePatterns.h"
 
 using platform::GrabBackend;
+using testing_support::distinctColours;
+using testing_support::indexedTile;
+using testing_support::tileIndex;
 
 namespace {
 
-QList<QRgb> distinctColours() {
-    QList<QRgb> colours;
-    for (int i = 0; i < 256; ++i) colours.append(qRgb(i, 255 - i, (i * 37) % 256));
-    return colours;
-}
+class PaletteGrabTest : public testing::TestWithParam<GrabBackend> {};
 
-int patternIndex(int x, int y) { return (x * 3 + y * 5) % 256; }
-
-// A tile with sides that are no powers of two, so the tiling shows in every grab.
-QImage indexedTile() {
-    QImage tile(97, 89, QImage::Format_Indexed8);
-    tile.setColorTable(distinctColours());
-    for (int y = 0; y < tile.height(); ++y)
-        for (int x = 0; x < tile.width(); ++x) tile.setPixel(x, y, uint(patternIndex(x, y)));
-    return tile;
-}
-
-class GrabOnPaletteScreen : public testing::TestWithParam<GrabBackend> {};
-
-TEST_P(GrabOnPaletteScreen, CarriesTheInstalledPaletteAndThePixelIndices) {
+TEST_P(PaletteGrabTest, CarriesTheInstalledPaletteAndThePixelIndices) {
     const QByteArray display = qgetenv("MORROWICK_TEST_DISPLAY_8BIT");
     if (display.isEmpty()) GTEST_SKIP() << "MORROWICK_TEST_DISPLAY_8BIT names no 8-bit display";
     const auto grabber = platform::makeScreenGrabberForDisplay(display, GetParam());
-    const QImage tile = indexedTile();
+    const QImage tile = indexedTile(QSize(97, 89));
     ASSERT_TRUE(platform::setDesktopBackgroundForDisplay(display, tile));
     capture::Capture capture(*grabber);
 
@@ -56,7 +43,7 @@ TEST_P(GrabOnPaletteScreen, CarriesTheInstalledPaletteAndThePixelIndices) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, GrabOnPaletteScreen,
+INSTANTIATE_TEST_SUITE_P(Backends, PaletteGrabTest,
                          testing::Values(GrabBackend::X11Shm, GrabBackend::X11GetImage),
                          capture_testing::backendLabel);
 
@@ -74,7 +61,7 @@ public:
         QImage image(width, height, QImage::Format_Indexed8);
         for (int y = 0; y < height; ++y) {
             uchar* row = image.scanLine(y);
-            for (int x = 0; x < width; ++x) row[x] = uchar(patternIndex(x, y) % m_caps.sizePalette);
+            for (int x = 0; x < width; ++x) row[x] = uchar(tileIndex(x, y) % m_caps.sizePalette);
         }
         return image;
     }
@@ -94,9 +81,9 @@ void PrintTo(const PaletteCase& palette, std::ostream* out) {
          << " entries";
 }
 
-class PaletteTest : public testing::TestWithParam<PaletteCase> {};
+class PaletteGrabCasesTest : public testing::TestWithParam<PaletteCase> {};
 
-TEST_P(PaletteTest, OnlyAWritable256EntryPaletteIsCarriedYetColoursAlwaysShow) {
+TEST_P(PaletteGrabCasesTest, OnlyAWritable256EntryPaletteIsCarriedYetColoursAlwaysShow) {
     FakePaletteGrabber grabber(GetParam().caps);
     const platform::PictureObject picture =
         capture::Capture(grabber).GrabWindowImage(1, false, 0, 0, 40, 30);
@@ -107,15 +94,15 @@ TEST_P(PaletteTest, OnlyAWritable256EntryPaletteIsCarriedYetColoursAlwaysShow) {
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x)
             ASSERT_EQ(picture.image().pixel(x, y),
-                      distinctColours()[patternIndex(x, y) % GetParam().caps.sizePalette]);
+                      distinctColours()[tileIndex(x, y) % GetParam().caps.sizePalette]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PaletteTest,
+INSTANTIATE_TEST_SUITE_P(Cases, PaletteGrabCasesTest,
                          testing::Values(PaletteCase{{true, 256}, true},
                                          PaletteCase{{true, 16}, false},
                                          PaletteCase{{false, 256}, false}));
 
-TEST(MakePictureObject, GivesAnIndexedBitmapItsPaletteAndAnEmptyBitmapTheEmptyPicture) {
+TEST(PaletteGrabPictureObjectTest, GivesAnIndexedBitmapItsPaletteAndAnEmptyBitmapTheEmptyPicture) {
     QImage indices(4, 2, QImage::Format_Indexed8);
     indices.fill(3);
     const platform::PictureObject picture =

@@ -8,25 +8,26 @@
 #include <memory>
 #include <vector>
 
-#include "CaptureTestSupport.h"
 #include "capture/Capture.h"
 #include "platform/grab/DesktopBackground.h"
 #include "platform/grab/ScreenGrabber.h"
+#include "support/CaptureTestSupport.h"
+#include "support/PicturePatterns.h"
 #include "support/SharedMemorySegments.h"
 #include "support/TestEnvironment.h"
 
 using capture_testing::backendLabel;
 using capture_testing::firstDifference;
-using capture_testing::knownPattern;
 using platform::GrabBackend;
+using testing_support::knownPattern;
 
 namespace {
 
 QSize screenSize() { return QGuiApplication::primaryScreen()->geometry().size(); }
 
-class GrabOnTrueColourScreen : public testing::TestWithParam<GrabBackend> {};
+class ScreenGrabTrueColourTest : public testing::TestWithParam<GrabBackend> {};
 
-TEST_P(GrabOnTrueColourScreen, CopiesTheScreenPixelForPixelWithoutPalette) {
+TEST_P(ScreenGrabTrueColourTest, CopiesTheScreenPixelForPixelWithoutPalette) {
     const auto grabber = platform::makeScreenGrabber(GetParam());
     capture::Capture capture(*grabber);
     const QImage pattern = knownPattern(screenSize());
@@ -44,14 +45,14 @@ TEST_P(GrabOnTrueColourScreen, CopiesTheScreenPixelForPixelWithoutPalette) {
     EXPECT_EQ(firstDifference(piece.image(), pattern.copy(part)), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, GrabOnTrueColourScreen,
+INSTANTIATE_TEST_SUITE_P(Backends, ScreenGrabTrueColourTest,
                          testing::Values(GrabBackend::X11Shm, GrabBackend::X11GetImage,
                                          GrabBackend::Qt),
                          backendLabel);
 
-class GrabOnX11 : public testing::TestWithParam<GrabBackend> {};
+class ScreenGrabTest : public testing::TestWithParam<GrabBackend> {};
 
-TEST_P(GrabOnX11, PixelsBeyondTheScreenEdgeComeOutBlack) {
+TEST_P(ScreenGrabTest, PixelsBeyondTheScreenEdgeComeOutBlack) {
     const auto grabber = platform::makeScreenGrabber(GetParam());
     capture::Capture capture(*grabber);
     const QImage pattern = knownPattern(screenSize());
@@ -70,7 +71,7 @@ TEST_P(GrabOnX11, PixelsBeyondTheScreenEdgeComeOutBlack) {
     EXPECT_EQ(firstDifference(picture.image(), expected), "");
 }
 
-TEST_P(GrabOnX11, AWindowIsGrabbedWhereItStands) {
+TEST_P(ScreenGrabTest, AWindowIsGrabbedWhereItStands) {
     const auto grabber = platform::makeScreenGrabber(GetParam());
     capture::Capture capture(*grabber);
     const QImage pattern = knownPattern(screenSize());
@@ -99,7 +100,7 @@ TEST_P(GrabOnX11, AWindowIsGrabbedWhereItStands) {
     }
 }
 
-TEST_P(GrabOnX11, AFailingStepGivesTheEmptyPicture) {
+TEST_P(ScreenGrabTest, AFailingStepGivesTheEmptyPicture) {
     const auto grabber = platform::makeScreenGrabber(GetParam());
     capture::Capture capture(*grabber);
     const platform::WindowHandle desktop = grabber->GetDesktopWindow();
@@ -111,13 +112,13 @@ TEST_P(GrabOnX11, AFailingStepGivesTheEmptyPicture) {
     EXPECT_FALSE(capture.GrabWindowImage(desktop, false, 0, 0, 10, 10).isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, GrabOnX11,
+INSTANTIATE_TEST_SUITE_P(Backends, ScreenGrabTest,
                          testing::Values(GrabBackend::X11Shm, GrabBackend::X11GetImage),
                          backendLabel);
 
 using testing_support::segmentsOfThisProcess;
 
-TEST(SharedMemoryGrab, ReusesReleasedMemoryWithoutGrowingAndNeverAliasesALivePicture) {
+TEST(ScreenGrabSharedMemoryTest, ReusesReleasedMemoryWithoutGrowingAndNeverAliasesALivePicture) {
     auto grabber = platform::makeScreenGrabber(GrabBackend::X11Shm);
     auto capture = std::make_unique<capture::Capture>(*grabber);
     const QImage first = knownPattern(screenSize(), 0);
@@ -156,7 +157,7 @@ TEST(SharedMemoryGrab, ReusesReleasedMemoryWithoutGrowingAndNeverAliasesALivePic
 
 // The first grab's memory is readied on a thread once the window is up; a grabber that
 // goes while that still runs must neither hang nor leave the segment behind.
-TEST(SharedMemoryGrab, AGrabberGoneBeforeItsFirstGrabLeavesNoSegment) {
+TEST(ScreenGrabSharedMemoryTest, AGrabberGoneBeforeItsFirstGrabLeavesNoSegment) {
     const qsizetype screenBytes = qsizetype(screenSize().width()) * screenSize().height() * 4;
     for (int round = 0; round < 3; ++round)
         platform::makeScreenGrabber(GrabBackend::X11Shm)->ReadyFirstGrab();

@@ -12,9 +12,10 @@
 #include <QUrl>
 #include <QVariantMap>
 
-#include "CaptureTestSupport.h"
 #include "capture/Capture.h"
 #include "platform/grab/PortalScreenGrabber.h"
+#include "support/CaptureTestSupport.h"
+#include "support/PicturePatterns.h"
 
 using capture_testing::firstDifference;
 
@@ -125,10 +126,7 @@ protected:
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address.toUtf8());
         ASSERT_TRUE(folder.isValid());
         // A portal's picture covers the whole desktop.
-        screen = QImage(QGuiApplication::primaryScreen()->virtualSize(), QImage::Format_RGB32);
-        for (int y = 0; y < screen.height(); ++y)
-            for (int x = 0; x < screen.width(); ++x)
-                screen.setPixel(x, y, qRgb(x & 0xff, y & 0xff, 99));
+        screen = testing_support::knownPattern(QGuiApplication::primaryScreen()->virtualSize());
         screenFile = folder.filePath(QStringLiteral("screenshot.png"));
         ASSERT_TRUE(screen.save(screenFile));
     }

@@ -9,6 +9,7 @@
 
 #include "platform/toolkit/Clipboard.h"
 #include "support/ExternalProgram.h"
+#include "support/PicturePatterns.h"
 #include "support/TestEnvironment.h"
 
 using platform::PictureObject;
@@ -17,13 +18,7 @@ using testing_support::waitFor;
 
 namespace {
 
-PictureObject stripes() {
-    QImage image(61, 29, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, qRgb(x * 4, y * 8, (x + y) % 2 ? 255 : 0));
-    return PictureObject(image);
-}
+PictureObject knownPicture() { return PictureObject(testing_support::knownPattern(QSize(61, 29))); }
 
 // What another program pastes from the clipboard as the given type.
 QImage pastedAs(const char* type) {
@@ -43,8 +38,8 @@ bool processGone(qint64 pid) {
 
 }  // namespace
 
-TEST(Clipboard, OtherProgramsPasteThePictureExactly) {
-    const PictureObject picture = stripes();
+TEST(ClipboardTest, OtherProgramsPasteThePictureExactly) {
+    const PictureObject picture = knownPicture();
     platform::Clipboard::Clear();
     platform::Clipboard::SetData(picture);
     const auto targets =
@@ -57,8 +52,8 @@ TEST(Clipboard, OtherProgramsPasteThePictureExactly) {
     EXPECT_EQ(pastedAs("image/bmp"), picture.image());
 }
 
-TEST(Clipboard, PictureOutlivesTheProgramUntilAnotherCopy) {
-    const PictureObject picture = stripes();
+TEST(ClipboardTest, PictureOutlivesTheProgramUntilAnotherCopy) {
+    const PictureObject picture = knownPicture();
     platform::Clipboard::SetData(picture);
     ASSERT_TRUE(QGuiApplication::clipboard()->ownsClipboard());
 
@@ -81,8 +76,8 @@ TEST(Clipboard, PictureOutlivesTheProgramUntilAnotherCopy) {
     copier.waitForFinished();
 }
 
-TEST(Clipboard, NothingIsKeptWhenTheProgramNoLongerOwnsTheClipboard) {
-    platform::Clipboard::SetData(stripes());
+TEST(ClipboardTest, NothingIsKeptWhenTheProgramNoLongerOwnsTheClipboard) {
+    platform::Clipboard::SetData(knownPicture());
     platform::Clipboard::Clear();
     EXPECT_FALSE(platform::Clipboard::keepAfterExit().has_value());
 }

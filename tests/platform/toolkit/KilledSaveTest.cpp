@@ -34,7 +34,7 @@ bool isCompletePicture(const QString& path, qint64 size) {
 
 // Killed at any moment of a save, the program leaves the file it saves over either as it
 // was or as the whole new picture, never cut short or mixed.
-TEST(KilledSave, LeavesTheOldFileOrTheCompleteNewOne) {
+TEST(KilledSaveTest, LeavesTheOldFileOrTheCompleteNewOne) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString target = folder.filePath(QStringLiteral("shot.bmp"));
@@ -64,7 +64,8 @@ TEST(KilledSave, LeavesTheOldFileOrTheCompleteNewOne) {
         if (left.size() != 1) std::printf("left behind: %s\n", qPrintable(left.join(' ')));
         if (run % 2 == 1) platform::SavePicture(platform::PictureObject(old), target);
     }
-    std::printf("%d killed saves: the old file kept %d times, a save had finished in the "
-                "others; %d killed after more than one save\n",
-                kRuns, keptOld, killedDuringALaterSave);
+    std::printf(
+        "%d killed saves: the old file kept %d times, a save had finished in the "
+        "others; %d killed after more than one save\n",
+        kRuns, keptOld, killedDuringALaterSave);
 }

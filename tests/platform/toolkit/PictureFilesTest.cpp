@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 #include "platform/core/PlatformError.h"
 #include "platform/toolkit/PictureFiles.h"
 #include "support/ExternalProgram.h"
+#include "support/PicturePatterns.h"
 
 using platform::LoadPicture;
 using platform::PictureObject;
@@ -20,17 +22,8 @@ using testing_support::runProgram;
 
 namespace {
 
-// Eight colours in bands and blocks: few enough for a GIF palette, varied enough that a
-// swapped channel, a flipped row order or a shifted column shows.
-QImage pattern(int width = 37, int height = 23) {
-    const QRgb colours[] = {qRgb(255, 0, 0),     qRgb(0, 255, 0),   qRgb(0, 0, 255),
-                            qRgb(255, 255, 0),   qRgb(0, 255, 255), qRgb(255, 0, 255),
-                            qRgb(255, 255, 255), qRgb(0, 0, 0)};
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) image.setPixel(x, y, colours[(x / 5 + y / 4 * 3) % 8]);
-    return image;
-}
+// Few enough colours for a GIF palette.
+QImage pattern(QSize size = QSize(37, 23)) { return testing_support::fewColourPattern(size); }
 
 QImage indexedPattern() {
     return pattern().convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
@@ -67,13 +60,14 @@ void storeTopRowFirst(const QString& path) {
     const quint32 offset = qFromLittleEndian<quint32>(bytes.constData() + 10);
     const qsizetype rowBytes = (bytes.size() - offset) / height;
     QByteArray flipped = bytes.left(offset);
-    for (qint32 row = height - 1; row >= 0; --row) flipped += bytes.mid(offset + row * rowBytes, rowBytes);
+    for (qint32 row = height - 1; row >= 0; --row)
+        flipped += bytes.mid(offset + row * rowBytes, rowBytes);
     qToLittleEndian<qint32>(-height, flipped.data() + 22);
     ASSERT_TRUE(file.seek(0));
     ASSERT_EQ(file.write(flipped), flipped.size());
 }
 
-class PictureFiles : public ::testing::Test {
+class PictureFilesTest : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return folder.filePath(name); }
 
@@ -112,12 +106,12 @@ protected:
 
 }  // namespace
 
-TEST_F(PictureFiles, OpensGifJpegAndBmpByTheirContentWhateverTheirName) {
+TEST_F(PictureFilesTest, OpensGifJpegAndBmpByTheirContentWhateverTheirName) {
     const struct {
         const char* kind;
         bool lossy;
-    } cases[] = {{"gif", false},      {"jpeg", true},     {"bmp", false},
-                 {"bmp8", false},     {"bmp24v5", false}, {"top-down", false}};
+    } cases[] = {{"gif", false},  {"jpeg", true},     {"bmp", false},
+                 {"bmp8", false}, {"bmp24v5", false}, {"top-down", false}};
     for (const auto& fixture : cases) {
         SCOPED_TRACE(fixture.kind);
         const QString made = makeFixture(QLatin1String(fixture.kind));
@@ -137,11 +131,8 @@ TEST_F(PictureFiles, OpensGifJpegAndBmpByTheirContentWhateverTheirName) {
 
 // A bitmap larger than one read block, every pixel its own, opened from the file and from
 // its bytes, bottom row first and top row first.
-TEST_F(PictureFiles, OpensLargeBitmapsAcrossReadBlocks) {
-    QImage varied(301, 487, QImage::Format_RGB32);
-    for (int y = 0; y < varied.height(); ++y)
-        for (int x = 0; x < varied.width(); ++x)
-            varied.setPixel(x, y, qRgb((x * 7 + y) & 0xFF, (y * 3) & 0xFF, (x ^ y) & 0xFF));
+TEST_F(PictureFilesTest, OpensLargeBitmapsAcrossReadBlocks) {
+    const QImage varied = testing_support::knownPattern(QSize(301, 487));
     const QString file = path(QStringLiteral("large.bmp"));
     SavePicture(PictureObject(varied), file);
     for (const bool topRowFirst : {false, true}) {
@@ -152,90 +143,46 @@ TEST_F(PictureFiles, OpensLargeBitmapsAcrossReadBlocks) {
     }
 }
 
-TEST_F(PictureFiles, RefusesOtherDamagedAndOversizedFiles) {
-    const QByteArray gif = fileBytes(makeFixture(QStringLiteral("gif")));
-    const QByteArray jpeg = fileBytes(makeFixture(QStringLiteral("jpeg")));
-    const QByteArray bmp = fileBytes(makeFixture(QStringLiteral("bmp")));
-    QByteArray png;
-    {
-        const QString pngPath = path(QStringLiteral("p.png"));
-        pattern().save(pngPath);
-        png = fileBytes(pngPath);
-    }
-    // Headers that announce about 60000 x 60000 pixels (13 GiB) around a tiny picture.
-    QByteArray hugeGif = gif;
-    qToLittleEndian<quint16>(60000, hugeGif.data() + 6);
-    qToLittleEndian<quint16>(60000, hugeGif.data() + 8);
-    QByteArray hugeJpeg = jpeg;
-    const qsizetype frame = hugeJpeg.indexOf("\xFF\xC0");
-    ASSERT_GT(frame, 0);
-    qToBigEndian<quint16>(60000, hugeJpeg.data() + frame + 5);
-    qToBigEndian<quint16>(60000, hugeJpeg.data() + frame + 7);
-    // Found by fuzzing: a screen with no height and a frame placed far out, which Qt's
-    // reader filled a picture of for seconds; and a screen the file could never fill.
-    QByteArray frameFarOut = gif;
-    qToLittleEndian<quint16>(0, frameFarOut.data() + 8);
-    const qsizetype descriptor = frameFarOut.indexOf('\x2C', 13);
-    ASSERT_GT(descriptor, 0);
-    qToLittleEndian<quint16>(63993, frameFarOut.data() + descriptor + 1);
-    qToLittleEndian<quint16>(24825, frameFarOut.data() + descriptor + 3);
-    QByteArray unfillableGif = gif;
-    qToLittleEndian<quint16>(8000, unfillableGif.data() + 6);
-    qToLittleEndian<quint16>(8000, unfillableGif.data() + 8);
-    QByteArray hugeBmp = bmp;
-    qToLittleEndian<qint32>(60000, hugeBmp.data() + 18);
-    qToLittleEndian<qint32>(60000, hugeBmp.data() + 22);
-    // 12000 x 12000 pixels: within what Qt's readers would allocate (a gigabyte), far beyond
-    // any screen, announced by a few bytes.
-    QByteArray largeJpeg = jpeg;
-    qToBigEndian<quint16>(12000, largeJpeg.data() + frame + 5);
-    qToBigEndian<quint16>(12000, largeJpeg.data() + frame + 7);
-    QByteArray largeRunLengthBmp(14 + 40 + 8, '\0');
-    {
-        char* at = largeRunLengthBmp.data();
-        at[0] = 'B';
-        at[1] = 'M';
-        qToLittleEndian<quint32>(14 + 40 + 8, at + 10);
-        qToLittleEndian<quint32>(40, at + 14);
-        qToLittleEndian<qint32>(12000, at + 18);
-        qToLittleEndian<qint32>(12000, at + 22);
-        qToLittleEndian<quint16>(1, at + 26);
-        qToLittleEndian<quint16>(8, at + 28);
-        qToLittleEndian<quint32>(1, at + 30);  // run-length 8-bit
-        qToLittleEndian<quint32>(2, at + 46);  // colours used
-        largeRunLengthBmp.append("\x00\x01", 2);  // end of the picture at once
-    }
-
+// The damaged and oversized files of the fuzz corpus, which the fuzzer starts from too.
+TEST_F(PictureFilesTest, RefusesOtherDamagedAndOversizedFiles) {
     const struct {
         const char* name;
-        QByteArray bytes;
+        const char* file;
     } cases[] = {
-        {"png", png},
-        {"empty", {}},
-        {"text", QByteArray("GIF? no, just text")},
-        {"truncated gif", gif.left(gif.size() * 2 / 3)},
-        {"truncated jpeg", jpeg.left(jpeg.size() * 2 / 3)},
-        {"truncated bmp", bmp.left(bmp.size() * 2 / 3)},
-        {"headers only", bmp.left(54)},
-        {"huge gif", hugeGif},
-        {"gif screen without height", frameFarOut},
-        {"gif screen larger than its data could fill", unfillableGif},
-        {"huge jpeg", hugeJpeg},
-        {"huge bmp", hugeBmp},
-        {"jpeg announcing 12000 x 12000", largeJpeg},
-        {"run-length bmp announcing 12000 x 12000", largeRunLengthBmp},
+        {"png", "picture.png"},
+        {"empty", "empty"},
+        {"text", "text.txt"},
+        {"gif signature alone", "not-a-picture.gif"},
+        {"truncated gif", "truncated.gif"},
+        {"truncated jpeg", "truncated.jpg"},
+        {"truncated bmp", "truncated.bmp"},
+        {"headers only", "headers-only.bmp"},
+        // Headers that announce 30000 to 65535 pixels a side (gigabytes) around a tiny picture.
+        {"huge gif", "huge.gif"},
+        {"huge jpeg", "huge.jpg"},
+        {"huge bmp", "huge.bmp"},
+        {"huge run-length bmp", "huge-rle.bmp"},
+        // Found by fuzzing: a screen with no height and a frame placed far out, which Qt's
+        // reader filled a picture of for seconds; and a screen the file could never fill.
+        {"gif screen without height", "zero-height-screen-hang.gif"},
+        {"gif screen larger than its data could fill", "screen-larger-than-data.gif"},
+        // 12000 x 12000 pixels: within what Qt's readers would allocate (a gigabyte), far
+        // beyond any screen, announced by a few bytes.
+        {"gif announcing 12000 x 12000", "large-header.gif"},
+        {"jpeg announcing 12000 x 12000", "large-header.jpg"},
+        {"run-length bmp announcing 12000 x 12000", "large-header-rle.bmp"},
     };
     for (const auto& bad : cases) {
         SCOPED_TRACE(bad.name);
-        const QString file = path(QStringLiteral("bad"));
-        writeBytes(file, bad.bytes);
+        const QString file = QStringLiteral(MORROWICK_PICTURE_CORPUS "/") + QLatin1String(bad.file);
+        ASSERT_TRUE(QFileInfo(file).isFile()) << bad.file;
         EXPECT_THROW(LoadPicture(file), PlatformError);
     }
     EXPECT_THROW(LoadPicture(path(QStringLiteral("missing.bmp"))), PlatformError);
     EXPECT_THROW(LoadPicture(folder.path()), PlatformError);
 }
 
-TEST_F(PictureFiles, SavesBitmapsThatRoundTripAndOpenElsewhere) {
+TEST_F(PictureFilesTest, SavesBitmapsThatRoundTripAndOpenElsewhere) {
     const struct {
         const char* name;
         QImage image;
@@ -243,7 +190,7 @@ TEST_F(PictureFiles, SavesBitmapsThatRoundTripAndOpenElsewhere) {
     } cases[] = {
         {"24-bit", pattern(), 24},
         {"8-bit palette", indexedPattern(), 8},
-        {"odd width, padded rows", pattern(3, 2), 24},
+        {"odd width, padded rows", pattern(QSize(3, 2)), 24},
     };
     for (const auto& saved : cases) {
         SCOPED_TRACE(saved.name);
@@ -300,7 +247,7 @@ private:
 
 }  // namespace
 
-TEST_F(PictureFiles, FailedSaveLeavesTheExistingFileAsItWas) {
+TEST_F(PictureFilesTest, FailedSaveLeavesTheExistingFileAsItWas) {
     const QByteArray before = QByteArray("an earlier picture, kept byte for byte\n").repeated(40);
     for (const bool readOnly : {true, false}) {
         SCOPED_TRACE(readOnly ? "folder that cannot be written" : "full file system");
@@ -320,7 +267,7 @@ TEST_F(PictureFiles, FailedSaveLeavesTheExistingFileAsItWas) {
             while (filler.write(block) == block.size() && filler.flush()) {
             }
         }
-        EXPECT_THROW(SavePicture(PictureObject(pattern(400, 300)), target), PlatformError);
+        EXPECT_THROW(SavePicture(PictureObject(pattern(QSize(400, 300))), target), PlatformError);
         EXPECT_EQ(fileBytes(target), before);
         // No half-written temporary file is left behind.
         EXPECT_EQ(QDir(where).entryList(QDir::Files | QDir::Hidden).size(), readOnly ? 1 : 2);

@@ -7,6 +7,7 @@
 #include "platform/grab/ScreenGrabber.h"
 #include "platform/toolkit/LineShape.h"
 #include "platform/toolkit/PictureSurface.h"
+#include "support/PicturePatterns.h"
 #include "support/TestEnvironment.h"
 
 using platform::LineShape;
@@ -23,7 +24,7 @@ PictureObject filled(QSize size, QColor colour) {
 
 }  // namespace
 
-TEST(PictureSurface, PersistentImageSharesThePicturesPixelsUntilDrawnOn) {
+TEST(PictureSurfaceTest, PersistentImageSharesThePicturesPixelsUntilDrawnOn) {
     PictureSurface surface;
     surface.setAutoSize(true);
     const PictureObject picture = filled(QSize(40, 30), Qt::blue);
@@ -45,13 +46,11 @@ TEST(PictureSurface, PersistentImageSharesThePicturesPixelsUntilDrawnOn) {
     EXPECT_EQ(surface.Image().image().pixel(5, 5), QColor(Qt::blue).rgb());
 }
 
-TEST(PictureSurface, PaintPictureCopiesARegionOneToOneIntoTheBackground) {
+TEST(PictureSurfaceTest, PaintPictureCopiesARegionOneToOneIntoTheBackground) {
     PictureSurface surface;
     surface.setBackColor(Qt::white);
     surface.resize(20, 20);
-    QImage source(8, 8, QImage::Format_RGB32);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) source.setPixel(x, y, qRgb(x * 30, y * 30, 0));
+    const QImage source = testing_support::knownPattern(QSize(8, 8));
 
     surface.PaintPicture(PictureObject(source), 0, 0, 4, 4, 2, 3, 4, 4);
     const QImage image = surface.Image().image();
@@ -66,7 +65,7 @@ TEST(PictureSurface, PaintPictureCopiesARegionOneToOneIntoTheBackground) {
 
 // A line repaints only where it was and where it is: the screen must still lose every
 // pixel of it where it went, and show it whole where it came, ends between pixels too.
-TEST(PictureSurface, TheScreenFollowsALineThatMovesAndHides) {
+TEST(PictureSurfaceTest, TheScreenFollowsALineThatMovesAndHides) {
     const QSize size(240, 160);
     PictureSurface surface;
     surface.resize(size);
@@ -87,8 +86,9 @@ TEST(PictureSurface, TheScreenFollowsALineThatMovesAndHides) {
     const auto onScreen = [&] {
         grabber->Sync();
         const QPoint at = surface.container()->mapToGlobal(QPoint(0, 0));
-        return grabber->BitBlt(grabber->GetDesktopWindow(), false, at.x(), at.y(), size.width(),
-                               size.height())
+        return grabber
+            ->BitBlt(grabber->GetDesktopWindow(), false, at.x(), at.y(), size.width(),
+                     size.height())
             .convertToFormat(QImage::Format_RGB32);
     };
     const auto darkPixels = [](const QImage& image) {
@@ -97,7 +97,9 @@ TEST(PictureSurface, TheScreenFollowsALineThatMovesAndHides) {
             for (int x = 0; x < image.width(); ++x) count += qGray(image.pixel(x, y)) < 128;
         return count;
     };
-    const auto dark = [](const QImage& image, int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+    const auto dark = [](const QImage& image, int x, int y) {
+        return qGray(image.pixel(x, y)) < 128;
+    };
     const auto darkNear = [&dark](const QImage& image, int x, int y) {
         for (int around = y - 2; around <= y + 2; ++around)
             if (dark(image, x, around)) return true;
@@ -113,7 +115,8 @@ TEST(PictureSurface, TheScreenFollowsALineThatMovesAndHides) {
         for (int x = 0; x < size.width(); ++x)
             if (dark(shown, x, 30)) return false;
         return darkNear(shown, 11, 120) && darkNear(shown, 229, 100);
-    })) << "dark pixels left: " << darkPixels(shown);
+    })) << "dark pixels left: "
+        << darkPixels(shown);
     line.setVisible(false);
     EXPECT_TRUE(testing_support::waitFor([&] { return darkPixels(shown = onScreen()) == 0; }))
         << "dark pixels left: " << darkPixels(shown);

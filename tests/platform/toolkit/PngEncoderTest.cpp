@@ -3,21 +3,11 @@
 #include <QImage>
 
 #include "platform/toolkit/PngEncoder.h"
+#include "support/PicturePatterns.h"
+
+using testing_support::variedPattern;
 
 namespace {
-
-// Every pixel differs from its left neighbour in every channel, so a filter that reads
-// the wrong neighbour or a swapped channel shows.
-QImage varied(QSize size, QImage::Format format, bool translucent) {
-    QImage image(size, QImage::Format_ARGB32);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y,
-                           qRgba((x * 37 + y * 11) & 0xFF, (x * 101 + y * 7) & 0xFF,
-                                 (x * 13 + y * 59 + 200) & 0xFF,
-                                 translucent ? (x * 29 + y * 3) & 0xFF : 0xFF));
-    return image.convertToFormat(format);
-}
 
 struct PngCase {
     const char* name;
@@ -26,15 +16,15 @@ struct PngCase {
 
 TEST(PngEncoderTest, DecodesToTheSamePixelsInEveryLayout) {
     const PngCase cases[] = {
-        {"screen", varied({301, 77}, QImage::Format_RGB32, false)},
+        {"screen", variedPattern({301, 77}, QImage::Format_RGB32, false)},
         // Tall enough to be deflated in bands side by side.
-        {"tall screen", varied({97, 700}, QImage::Format_RGB32, false)},
-        {"one pixel", varied({1, 1}, QImage::Format_RGB32, false)},
-        {"translucent", varied({45, 19}, QImage::Format_ARGB32, true)},
-        {"premultiplied", varied({45, 19}, QImage::Format_ARGB32_Premultiplied, true)},
-        {"palette", varied({33, 9}, QImage::Format_RGB32, false)
+        {"tall screen", variedPattern({97, 700}, QImage::Format_RGB32, false)},
+        {"one pixel", variedPattern({1, 1}, QImage::Format_RGB32, false)},
+        {"translucent", variedPattern({45, 19}, QImage::Format_ARGB32, true)},
+        {"premultiplied", variedPattern({45, 19}, QImage::Format_ARGB32_Premultiplied, true)},
+        {"palette", variedPattern({33, 9}, QImage::Format_RGB32, false)
                         .convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither)},
-        {"16-bit", varied({50, 20}, QImage::Format_RGB16, false)},
+        {"16-bit", variedPattern({50, 20}, QImage::Format_RGB16, false)},
     };
     for (const PngCase& testCase : cases) {
         SCOPED_TRACE(testCase.name);

@@ -6,7 +6,7 @@
 using platform::PlatformError;
 using platform::ScrollBar16;
 
-TEST(ScrollBar16, ValuesBeyondSixteenBitsOrOutsideTheRangeFail) {
+TEST(ScrollBar16Test, ValuesBeyondSixteenBitsOrOutsideTheRangeFail) {
     ScrollBar16 bar(Qt::Vertical);
     bar.setMax(100);
     EXPECT_THROW(bar.setMax(32768), PlatformError);
@@ -19,7 +19,7 @@ TEST(ScrollBar16, ValuesBeyondSixteenBitsOrOutsideTheRangeFail) {
     EXPECT_THROW(bar.setSmallChange(40000), PlatformError);
 }
 
-TEST(ScrollBar16, ChangeFollowsEveryChangeOfValueAlsoByTheProgram) {
+TEST(ScrollBar16Test, ChangeFollowsEveryChangeOfValueAlsoByTheProgram) {
     ScrollBar16 bar(Qt::Horizontal);
     bar.setMax(300);
     int changes = 0;

@@ -36,17 +36,6 @@ inline void PrintTo(GrabBackend backend, std::ostream* out) {
 
 namespace capture_testing {
 
-// Every pixel tells where it stands, so a shift, a flip or a swapped channel shows.
-inline QImage knownPattern(QSize size, int seed = 0) {
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            row[x] = qRgb(x % 251, (y + seed) % 241, (x / 251 * 16 + y / 241 + seed * 40) % 256);
-    }
-    return image;
-}
-
 // "" when both images have the same size and colours (alpha aside), else where they
 // first differ, so a failure says more than "not equal".
 inline std::string firstDifference(const QImage& actual, const QImage& expected) {

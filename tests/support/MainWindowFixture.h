@@ -19,7 +19,7 @@ inline std::int32_t storedPlacement(const std::string& name) {
 }
 
 // A main window loaded and shown on the test display.
-class MainWindowTest : public ::testing::Test {
+class MainWindowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         grabber = platform::makeScreenGrabber();
