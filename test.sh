@@ -11,6 +11,7 @@ scripts/install-deps.sh test
 # runs the sanitizer suite alone, SANITIZE=0 the plain one; ctest arguments alone run the
 # plain one.
 if [ -z "${SANITIZE+set}" ] && [ $# -eq 0 ]; then
+  scripts/house-check.sh
   SANITIZE=0 "$0"
   SANITIZE=1 "$0"
   exec scripts/fuzz.sh

@@ -11,8 +11,8 @@
 #include <optional>
 #include <thread>
 
-#include "output/PictureFile.h"
 #include "capture/Capture.h"
+#include "output/PictureFile.h"
 #include "platform/core/App.h"
 #include "platform/core/EventPump.h"
 #include "platform/core/PlatformError.h"
@@ -94,18 +94,17 @@ public:
 private:
     std::optional<Request> checkedRequest() {
         if (!m_parser.positionalArguments().isEmpty())
-            return refuse(tr("Unexpected argument '%1'.").arg(m_parser.positionalArguments().first()));
+            return refuse(
+                tr("Unexpected argument '%1'.").arg(m_parser.positionalArguments().first()));
         const QStringList files = m_parser.values(m_fullScreen);
         Request request;
         request.clipboard = m_parser.isSet(m_clipboard);
         if (files.isEmpty() && !request.clipboard)
             return refuse(tr("Nothing to do: give --full-screen FILE or --clipboard."));
-        if (files.size() > 1)
-            return refuse(tr("--full-screen is given more than once."));
+        if (files.size() > 1) return refuse(tr("--full-screen is given more than once."));
         if (!files.isEmpty()) {
             request.file = files.first();
-            if (request.file.isEmpty())
-                return refuse(tr("--full-screen needs a file name."));
+            if (request.file.isEmpty()) return refuse(tr("--full-screen needs a file name."));
         }
         if (m_parser.isSet(m_delay)) {
             bool isNumber = false;

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "platform/core/FailureKinds.h"
-#include "platform/toolkit/PictureSurface.h"
 #include "platform/core/Screen.h"
+#include "platform/toolkit/PictureSurface.h"
 #include "platform/toolkit/ScrollBar16.h"
 #include "platform/toolkit/Toolbar.h"
 
@@ -55,7 +55,8 @@ void ImageViewer::Form_Resize() {
             if (m_controls.window.Width() < kMinimumWidth) m_controls.window.setWidth(4000);
         },
         [&] {
-            if (m_controls.window.Height() < kMinimumHeight) m_controls.window.setHeight(kMinimumHeight);
+            if (m_controls.window.Height() < kMinimumHeight)
+                m_controls.window.setHeight(kMinimumHeight);
         },
         [&] { LayoutViewer(); }, [&] { RefreshScrollBars(); });
 }
@@ -76,8 +77,8 @@ void ImageViewer::LayoutViewer() {
     // Only the layout with the horizontal bar subtracts the toolbar, and 10 where the
     // other subtracts 150.
     if (HScroll1.Visible())
-        Picture1.setHeight((height - Picture1.Top()) - m_controls.Toolbar1.Height() - HScroll1.Height() -
-                           400 - 10);
+        Picture1.setHeight((height - Picture1.Top()) - m_controls.Toolbar1.Height() -
+                           HScroll1.Height() - 400 - 10);
     else
         Picture1.setHeight(height - Picture1.Top() - HScroll1.Height() - 400 - 150);
 
@@ -129,10 +130,12 @@ bool ImageViewer::refreshBar(platform::ScrollBar16& bar, int imagePixels, float 
 
 void ImageViewer::RefreshScrollBars() {
     const auto& Picture2 = m_controls.Picture2;
-    const bool verticalChanged = refreshBar(m_controls.VScroll1, imagePixels(Picture2.Height()), TwipsPerPixelY(),
-                                            m_controls.Picture1.Height(), m_vertical);
-    const bool horizontalChanged = refreshBar(m_controls.HScroll1, imagePixels(Picture2.Width()), TwipsPerPixelX(),
-                                              m_controls.Picture1.Width(), m_horizontal);
+    const bool verticalChanged =
+        refreshBar(m_controls.VScroll1, imagePixels(Picture2.Height()), TwipsPerPixelY(),
+                   m_controls.Picture1.Height(), m_vertical);
+    const bool horizontalChanged =
+        refreshBar(m_controls.HScroll1, imagePixels(Picture2.Width()), TwipsPerPixelX(),
+                   m_controls.Picture1.Width(), m_horizontal);
     restoreFocus();
     // The ranges stay those computed for the viewport before this layout.
     if (verticalChanged || horizontalChanged) platform::skipOnFailure([&] { LayoutViewer(); });
@@ -149,20 +152,22 @@ void ImageViewer::restoreFocus() {
         [&] { m_controls.Picture1.SetFocus(); },
         [&] {
             // A scroll bar that had the focus loses it to the viewport.
-            if (remembered && remembered != &m_controls.HScroll1 && remembered != &m_controls.VScroll1)
+            if (remembered && remembered != &m_controls.HScroll1 &&
+                remembered != &m_controls.VScroll1)
                 remembered->setFocus(Qt::OtherFocusReason);
         });
 }
 
 void ImageViewer::VScroll1_Change() {
-    if (const auto top = imageOffset(m_controls.VScroll1, imagePixels(m_controls.Picture2.Height()), m_controls.Picture1.Height(),
-                                     TwipsPerPixelY(), m_vertical, 4))
+    if (const auto top = imageOffset(m_controls.VScroll1, imagePixels(m_controls.Picture2.Height()),
+                                     m_controls.Picture1.Height(), TwipsPerPixelY(), m_vertical, 4))
         m_controls.Picture2.setTop(*top);
 }
 
 void ImageViewer::HScroll1_Change() {
-    if (const auto left = imageOffset(m_controls.HScroll1, imagePixels(m_controls.Picture2.Width()), m_controls.Picture1.Width(),
-                                      TwipsPerPixelX(), m_horizontal, 5))
+    if (const auto left =
+            imageOffset(m_controls.HScroll1, imagePixels(m_controls.Picture2.Width()),
+                        m_controls.Picture1.Width(), TwipsPerPixelX(), m_horizontal, 5))
         m_controls.Picture2.setLeft(*left);
 }
 

@@ -190,10 +190,10 @@ void frmScreenCapture::Load() {
 
 void frmScreenCapture::centreOnHomeMonitor() {
     const platform::TwipsArea home = platform::HomeMonitor();
-    Move(home.left + static_cast<float>(platform::integerDivide(
-                         platform::toLong(home.width - Width()), 2)),
-         home.top + static_cast<float>(platform::integerDivide(
-                        platform::toLong(home.height - Height()), 2)));
+    Move(home.left +
+             static_cast<float>(platform::integerDivide(platform::toLong(home.width - Width()), 2)),
+         home.top + static_cast<float>(
+                        platform::integerDivide(platform::toLong(home.height - Height()), 2)));
 }
 
 void frmScreenCapture::Toolbar1_ButtonClick(platform::ToolbarButton& button) {
@@ -270,7 +270,6 @@ void frmScreenCapture::mnuNewWindow_Click() {
     if (InstanceNumber == 10) InstanceNumber = 1;
     SaveNextInstanceNumber(InstanceNumber);
 }
-
 
 void frmScreenCapture::GrabDesktopIntoPicture2() {
     const platform::WindowHandle desktop = m_grabber.GetDesktopWindow();

@@ -20,13 +20,12 @@ void frmScreenCapture::QueryUnload() {
     // not keep the desktop's panels hidden.
     if (m_closeLogicRan) return;
     m_closeLogicRan = true;
-    platform::runEachStep(
-        [] { SaveNextInstanceNumber(1); },
-        [this] {
-            if (windowState() == platform::WindowState::Normal)
-                SavePlacement(Left(), Top(), Width(), Height());
-        },
-        [] { ShowDesktopIconsAndTaskbar(); });
+    platform::runEachStep([] { SaveNextInstanceNumber(1); },
+                          [this] {
+                              if (windowState() == platform::WindowState::Normal)
+                                  SavePlacement(Left(), Top(), Width(), Height());
+                          },
+                          [] { ShowDesktopIconsAndTaskbar(); });
 }
 
 }  // namespace app

@@ -91,7 +91,8 @@ void barePoll(benchmark::State& state) {
     if (::pipe(pipe.data()) != 0) throw std::runtime_error("pipe failed");
     pollfd watched{pipe[0], POLLIN, 0};
     for (auto _ : state) {
-        for (int pass = 0; pass < kPumpPasses; ++pass) benchmark::DoNotOptimize(::poll(&watched, 1, 0));
+        for (int pass = 0; pass < kPumpPasses; ++pass)
+            benchmark::DoNotOptimize(::poll(&watched, 1, 0));
     }
     ::close(pipe[0]);
     ::close(pipe[1]);
@@ -123,10 +124,10 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("grab/qt", qtGrabWindow),
         benchmark::RegisterBenchmark("capture_steady/ours",
                                      [&scene](benchmark::State& s) { fullCapture(s, scene); }),
-        benchmark::RegisterBenchmark("hide/ours",
-                                     [&scene](benchmark::State& s) { hideFromScreen(s, scene, true); }),
-        benchmark::RegisterBenchmark("hide/bare",
-                                     [&scene](benchmark::State& s) { hideFromScreen(s, scene, false); }),
+        benchmark::RegisterBenchmark(
+            "hide/ours", [&scene](benchmark::State& s) { hideFromScreen(s, scene, true); }),
+        benchmark::RegisterBenchmark(
+            "hide/bare", [&scene](benchmark::State& s) { hideFromScreen(s, scene, false); }),
         benchmark::RegisterBenchmark("pump/ours", eventPumpWait),
         benchmark::RegisterBenchmark("pump/poll", barePoll),
     };

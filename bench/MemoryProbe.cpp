@@ -56,7 +56,8 @@ QJsonObject captures(bench::BenchScene& scene, int count) {
 
 capture::frmCaptureRectangle* shownOverlay() {
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* overlay = qobject_cast<capture::frmCaptureRectangle*>(window); overlay && overlay->isVisible())
+        if (auto* overlay = qobject_cast<capture::frmCaptureRectangle*>(window);
+            overlay && overlay->isVisible())
             return overlay;
     return nullptr;
 }
@@ -94,14 +95,16 @@ bool cycle(bench::BenchScene& scene, const QDir& folder, int number) {
     capture::frmCaptureRectangle* overlay = rectangleOverlay(scene);
     if (!overlay) return false;
     const QSize screen = scene.screenSize();
-    bench::BenchScene::drag(overlay->Picture1->container(), {screen.width() / 8, screen.height() / 8},
+    bench::BenchScene::drag(overlay->Picture1->container(),
+                            {screen.width() / 8, screen.height() / 8},
                             {screen.width() * 7 / 8, screen.height() * 7 / 8});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     scene.waitUntilOnScreen(window);
 
     window.mnuCrop_Click();
     const QSize selected = window.Picture2->Picture().image().size();
-    bench::BenchScene::drag(window.Picture2->container(), {selected.width() / 4, selected.height() / 4},
+    bench::BenchScene::drag(window.Picture2->container(),
+                            {selected.width() / 4, selected.height() / 4},
                             {selected.width() * 3 / 4, selected.height() * 3 / 4});
     bench::BenchScene::paint();
     if (window.Picture2->Picture().image().size() != selected / 2) return false;
@@ -159,11 +162,13 @@ int main(int argc, char** argv) {
     const QStringList arguments = QCoreApplication::arguments();
     const QString mode = arguments.value(1);
     const std::optional<int> captureCount = arguments.size() == 2 ? count(mode) : std::nullopt;
-    const std::optional<int> cycleCount =
-        arguments.size() == 3 && mode == QLatin1String("cycles") ? count(arguments[2]) : std::nullopt;
+    const std::optional<int> cycleCount = arguments.size() == 3 && mode == QLatin1String("cycles")
+                                              ? count(arguments[2])
+                                              : std::nullopt;
     const bool overlayMode = arguments.size() == 2 && mode == QLatin1String("overlay");
     if (!captureCount && !cycleCount && !overlayMode) {
-        std::fputs("usage: MemoryProbe CAPTURES | MemoryProbe overlay | MemoryProbe cycles N\n", stderr);
+        std::fputs("usage: MemoryProbe CAPTURES | MemoryProbe overlay | MemoryProbe cycles N\n",
+                   stderr);
         return 2;
     }
 

@@ -56,7 +56,8 @@ std::string nativePath(const QString& path) { return QFile::encodeName(path).toS
 
 // --- Save As ---------------------------------------------------------------------------
 
-void saveOurs(benchmark::State& state, const platform::PictureObject& picture, const QString& path) {
+void saveOurs(benchmark::State& state, const platform::PictureObject& picture,
+              const QString& path) {
     for (auto _ : state) platform::SavePicture(picture, path);
 }
 
@@ -100,7 +101,8 @@ void openOurs(benchmark::State& state, const QString& path) {
 std::vector<unsigned char> readWhole(const std::string& path) {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat status {};
-    if (descriptor < 0 || ::fstat(descriptor, &status) != 0) throw std::runtime_error("cannot open");
+    if (descriptor < 0 || ::fstat(descriptor, &status) != 0)
+        throw std::runtime_error("cannot open");
     std::vector<unsigned char> bytes(std::size_t(status.st_size));
     const ssize_t count = ::read(descriptor, bytes.data(), bytes.size());
     ::close(descriptor);
@@ -181,8 +183,10 @@ void copyXclip(benchmark::State& state, const QString& pngFile, qsizetype pngByt
     for (auto _ : state) {
         QProcess serve;
         serve.setStandardOutputFile(QProcess::nullDevice());
-        serve.start(QStringLiteral("xclip"), kClipboardPng + QStringList{QStringLiteral("-i"), pngFile});
-        if (!serve.waitForFinished(30000) || serve.exitCode() != 0) state.SkipWithError("xclip -i failed");
+        serve.start(QStringLiteral("xclip"),
+                    kClipboardPng + QStringList{QStringLiteral("-i"), pngFile});
+        if (!serve.waitForFinished(30000) || serve.exitCode() != 0)
+            state.SkipWithError("xclip -i failed");
         if (pastePng() != pngBytes) state.SkipWithError("the paste got other bytes");
     }
 }
@@ -238,18 +242,20 @@ int main(int argc, char** argv) {
                 saveOneWriteSynced(s, bmpBytes, nativePath(target));
             }));
         benchmarks.push_back(benchmark::RegisterBenchmark(
-            (name + "/qt").c_str(), [&image, target](benchmark::State& s) { saveQt(s, image, target); }));
+            (name + "/qt").c_str(),
+            [&image, target](benchmark::State& s) { saveQt(s, image, target); }));
     }
     benchmarks.push_back(benchmark::RegisterBenchmark(
         "open_jpeg/ours", [jpeg](benchmark::State& s) { openOurs(s, jpeg); }));
     benchmarks.push_back(benchmark::RegisterBenchmark(
         "open_jpeg/libjpeg", [jpeg](benchmark::State& s) { openLibjpeg(s, nativePath(jpeg)); }));
-    benchmarks.push_back(
-        benchmark::RegisterBenchmark("open_bmp/ours", [bmp](benchmark::State& s) { openOurs(s, bmp); }));
+    benchmarks.push_back(benchmark::RegisterBenchmark(
+        "open_bmp/ours", [bmp](benchmark::State& s) { openOurs(s, bmp); }));
     benchmarks.push_back(benchmark::RegisterBenchmark(
         "open_bmp/read", [bmp](benchmark::State& s) { openOneRead(s, nativePath(bmp)); }));
     benchmarks.push_back(benchmark::RegisterBenchmark(
-        "copy/ours", [&scene, &png](benchmark::State& s) { copyOurs(s, scene.window(), png.size()); }));
+        "copy/ours",
+        [&scene, &png](benchmark::State& s) { copyOurs(s, scene.window(), png.size()); }));
     benchmarks.push_back(benchmark::RegisterBenchmark(
         "copy/xclip", [pngFile, &png](benchmark::State& s) { copyXclip(s, pngFile, png.size()); }));
     for (benchmark::internal::Benchmark* registered : benchmarks)

@@ -4,8 +4,8 @@
 // startup-SIZE-*.json, memory-SIZE-empty-*.json, memory-SIZE-captures-*.json,
 // memory-SIZE-overlay-*.json, memory-SIZE-cycles-*.json, the whole-process runs
 // process-SIZE-*.json (hyperfine's exports) and, where the Wayland desktop ran,
-// portal-SIZE.json from RAW_DIR and prints a Markdown table. A SIZE with a window manager's name (1920x1080-openbox) reads
-// capture-SIZE.json alone.
+// portal-SIZE.json from RAW_DIR and prints a Markdown table. A SIZE with a window manager's name
+// (1920x1080-openbox) reads capture-SIZE.json alone.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -53,14 +53,13 @@ double toMilliseconds(double time, const QString& unit) {
 void collectTimings(const QString& path, Samples& samples) {
     for (const QJsonValue entry : readJson(path).value(QStringLiteral("benchmarks")).toArray()) {
         const QJsonObject run = entry.toObject();
-        if (run.value(QStringLiteral("run_type")).toString() != QLatin1String("iteration")) continue;
+        if (run.value(QStringLiteral("run_type")).toString() != QLatin1String("iteration"))
+            continue;
         if (run.value(QStringLiteral("error_occurred")).toBool()) continue;
         // Run names carry the run's settings after "figure/side"; the table pairs by those two.
-        const QString name =
-            run.value(QStringLiteral("run_name")).toString().section(u'/', 0, 1);
-        samples[name].append(
-            toMilliseconds(run.value(QStringLiteral("real_time")).toDouble(),
-                           run.value(QStringLiteral("time_unit")).toString()));
+        const QString name = run.value(QStringLiteral("run_name")).toString().section(u'/', 0, 1);
+        samples[name].append(toMilliseconds(run.value(QStringLiteral("real_time")).toDouble(),
+                                            run.value(QStringLiteral("time_unit")).toString()));
     }
 }
 
@@ -88,9 +87,10 @@ QString number(std::optional<double> value, int decimals) {
 
 QString line(const Row& row) {
     QString met = QStringLiteral("—");
-    if (row.meets) met = !row.ratio ? QStringLiteral("no data")
-                         : row.meets(*row.ratio) ? QStringLiteral("yes")
-                                                 : QStringLiteral("**no**");
+    if (row.meets)
+        met = !row.ratio              ? QStringLiteral("no data")
+              : row.meets(*row.ratio) ? QStringLiteral("yes")
+                                      : QStringLiteral("**no**");
     return QStringLiteral("| %1 | %2 | %3 %4 | %5 %4 | %6 | %7 | %8 |")
         .arg(row.figure, row.size, number(row.ours, 2), row.unit, number(row.baseline, 2),
              number(row.ratio, 2), row.target, met);
@@ -105,19 +105,31 @@ Row hideRow(const Samples& timings, const QString& screen) {
     const auto hide = median(timings.value(QStringLiteral("hide/ours")));
     const auto bare = median(timings.value(QStringLiteral("hide/bare")));
     return {QStringLiteral("2 Hide before the grab until off the screen, vs hide and round trip"),
-            screen, hide, bare, QStringLiteral("ms"), divided(hide, bare), QStringLiteral("none"), {}};
+            screen,
+            hide,
+            bare,
+            QStringLiteral("ms"),
+            divided(hide, bare),
+            QStringLiteral("none"),
+            {}};
 }
 
 // A run under a window manager (capture-SIZE-MANAGER.json): the steady capture and the hide.
 QList<Row> windowManagerRows(const QDir& raw, const QString& label) {
     Samples timings;
     collectTimings(raw.filePath(QStringLiteral("capture-%1.json").arg(label)), timings);
-    const QString screen = label.section(u'-', 0, 0) + QStringLiteral(" under ") +
-                           label.section(u'-', 1);
+    const QString screen =
+        label.section(u'-', 0, 0) + QStringLiteral(" under ") + label.section(u'-', 1);
     const auto steady = median(timings.value(QStringLiteral("capture_steady/ours")));
     const auto rawShm = median(timings.value(QStringLiteral("grab/raw_shm")));
-    return {{QStringLiteral("2 Full capture into Picture2, steady state, vs raw"), screen, steady,
-             rawShm, QStringLiteral("ms"), divided(steady, rawShm), QStringLiteral("none"), {}},
+    return {{QStringLiteral("2 Full capture into Picture2, steady state, vs raw"),
+             screen,
+             steady,
+             rawShm,
+             QStringLiteral("ms"),
+             divided(steady, rawShm),
+             QStringLiteral("none"),
+             {}},
             hideRow(timings, screen)};
 }
 
@@ -131,8 +143,14 @@ QList<Row> portalRowsFor(const QDir& raw, const QString& size) {
     };
     const auto grimPng = at("portal/grim_png");
     const auto row = [&](const QString& figure, std::optional<double> ours) {
-        return Row{figure, size, ours, grimPng, QStringLiteral("ms"), divided(ours, grimPng),
-                   QStringLiteral("none"), {}};
+        return Row{figure,
+                   size,
+                   ours,
+                   grimPng,
+                   QStringLiteral("ms"),
+                   divided(ours, grimPng),
+                   QStringLiteral("none"),
+                   {}};
     };
     return {
         row(QStringLiteral("11 Wayland: portal capture into a picture vs grim writing a PNG"),
@@ -153,30 +171,45 @@ QList<Row> outputRowsFor(const QDir& raw, const QString& size) {
     const auto at = [&timings](const QString& name) { return median(timings.value(name)); };
     const auto row = [&size](const QString& figure, std::optional<double> ours,
                              std::optional<double> baseline, double limit) {
-        return Row{figure, size, ours, baseline, QStringLiteral("ms"), divided(ours, baseline),
-                   QStringLiteral("≤ %1").arg(limit), [limit](double r) { return r <= limit; }};
+        return Row{figure,
+                   size,
+                   ours,
+                   baseline,
+                   QStringLiteral("ms"),
+                   divided(ours, baseline),
+                   QStringLiteral("≤ %1").arg(limit),
+                   [limit](double r) { return r <= limit; }};
     };
     const auto diagnosis = [&size](const QString& figure, std::optional<double> ours,
                                    std::optional<double> baseline) {
-        return Row{figure, size, ours, baseline, QStringLiteral("ms"), divided(ours, baseline),
-                   QStringLiteral("none"), {}};
+        return Row{figure,
+                   size,
+                   ours,
+                   baseline,
+                   QStringLiteral("ms"),
+                   divided(ours, baseline),
+                   QStringLiteral("none"),
+                   {}};
     };
     QList<Row> rows;
     for (const QString& place : {QStringLiteral("tmpfs"), QStringLiteral("disk")}) {
         const QString name = QStringLiteral("save_%1/").arg(place);
         const auto ours = at(name + QStringLiteral("ours"));
         const auto qt = at(name + QStringLiteral("qt"));
-        rows.append(row(QStringLiteral("7 Save As BMP 24-bit on %1: SavePicture vs one write").arg(place),
-                        ours, at(name + QStringLiteral("write")), 1.5));
-        rows.append({QStringLiteral("7 QImage::save BMP on %1 vs SavePicture (times faster)").arg(place),
-                     size, ours, qt, QStringLiteral("ms"), divided(qt, ours), QStringLiteral("≥ 1.5"),
-                     [](double r) { return r >= 1.5; }});
+        rows.append(
+            row(QStringLiteral("7 Save As BMP 24-bit on %1: SavePicture vs one write").arg(place),
+                ours, at(name + QStringLiteral("write")), 1.5));
+        rows.append(
+            {QStringLiteral("7 QImage::save BMP on %1 vs SavePicture (times faster)").arg(place),
+             size, ours, qt, QStringLiteral("ms"), divided(qt, ours), QStringLiteral("≥ 1.5"),
+             [](double r) { return r >= 1.5; }});
         rows.append(diagnosis(
-            QStringLiteral("7 (diagnosis) SavePicture vs one write and fsync on %1").arg(place), ours,
-            at(name + QStringLiteral("write_fsync"))));
+            QStringLiteral("7 (diagnosis) SavePicture vs one write and fsync on %1").arg(place),
+            ours, at(name + QStringLiteral("write_fsync"))));
     }
     rows.append(row(QStringLiteral("8 Open JPEG q90: LoadPicture vs libjpeg into a buffer"),
-                    at(QStringLiteral("open_jpeg/ours")), at(QStringLiteral("open_jpeg/libjpeg")), 1.1));
+                    at(QStringLiteral("open_jpeg/ours")), at(QStringLiteral("open_jpeg/libjpeg")),
+                    1.1));
     rows.append(row(QStringLiteral("8 Open BMP: LoadPicture vs one read"),
                     at(QStringLiteral("open_bmp/ours")), at(QStringLiteral("open_bmp/read")), 1.5));
     rows.append(row(QStringLiteral("9 Copy until xclip -o holds the PNG vs xclip -i serving it"),
@@ -193,16 +226,18 @@ QList<Row> selectionRowsFor(const QDir& raw, const QString& size) {
     };
     QList<Row> rows;
     const auto crop = at("crop/ours"), rowCopy = at("crop/memcpy");
-    rows.append({QStringLiteral("5 Crop release, a quarter of the picture, vs one memcpy per row"), size,
-                 crop, rowCopy, QStringLiteral("ms"), divided(crop, rowCopy), QStringLiteral("≤ 1.5"),
-                 [](double r) { return r <= 1.5; }});
-    const auto overlay = at("overlay/ours"), paint = at("overlay/view_paint");
-    rows.append({QStringLiteral("6 Overlay, grab done to on the screen, vs the full capture's paint"),
-                 size, overlay, paint, QStringLiteral("ms"), divided(overlay, paint),
+    rows.append({QStringLiteral("5 Crop release, a quarter of the picture, vs one memcpy per row"),
+                 size, crop, rowCopy, QStringLiteral("ms"), divided(crop, rowCopy),
                  QStringLiteral("≤ 1.5"), [](double r) { return r <= 1.5; }});
+    const auto overlay = at("overlay/ours"), paint = at("overlay/view_paint");
+    rows.append(
+        {QStringLiteral("6 Overlay, grab done to on the screen, vs the full capture's paint"), size,
+         overlay, paint, QStringLiteral("ms"), divided(overlay, paint), QStringLiteral("≤ 1.5"),
+         [](double r) { return r <= 1.5; }});
 
     QList<QJsonObject> overlays;
-    for (const QString& path : filesMatching(raw, QStringLiteral("memory-%1-overlay-*.json").arg(size)))
+    for (const QString& path :
+         filesMatching(raw, QStringLiteral("memory-%1-overlay-*.json").arg(size)))
         overlays.append(readJson(path));
     const auto megabytes = [](const char* key) {
         return [key](const QJsonObject& run) {
@@ -223,7 +258,8 @@ QList<Row> selectionRowsFor(const QDir& raw, const QString& size) {
                  QStringLiteral("≤ 1.1"), [](double r) { return r <= 1.1; }});
 
     QList<QJsonObject> cycles;
-    for (const QString& path : filesMatching(raw, QStringLiteral("memory-%1-cycles-*.json").arg(size)))
+    for (const QString& path :
+         filesMatching(raw, QStringLiteral("memory-%1-cycles-*.json").arg(size)))
         cycles.append(readJson(path));
     const auto picture = medianOf(cycles, megabytes("pictureBytes"));
     const auto count = medianOf(cycles, [](const QJsonObject& run) {
@@ -231,16 +267,32 @@ QList<Row> selectionRowsFor(const QDir& raw, const QString& size) {
     });
     const QString span = QStringLiteral("cycle 5 to %1").arg(count ? int(*count) : 0);
     const auto held = medianOf(cycles, difference("heldAfterLast", "heldAfterWarmUp"));
-    rows.append({QStringLiteral("10 Growth over capture, rectangle, crop, copy, save, %1, per picture").arg(span),
-                 size, held, picture, QStringLiteral("MB"), divided(held, picture), QStringLiteral("≤ 0.05"),
-                 [](double r) { return r <= 0.05; }});
-    const auto resident = medianOf(cycles, difference("residentOwnAfterLast", "residentOwnAfterWarmUp"));
-    rows.append({QStringLiteral("10 (part) resident set without segments, %1, per picture").arg(span), size,
-                 resident, picture, QStringLiteral("MB"), divided(resident, picture), QStringLiteral("none"), {}});
+    rows.append(
+        {QStringLiteral("10 Growth over capture, rectangle, crop, copy, save, %1, per picture")
+             .arg(span),
+         size, held, picture, QStringLiteral("MB"), divided(held, picture),
+         QStringLiteral("≤ 0.05"), [](double r) { return r <= 0.05; }});
+    const auto resident =
+        medianOf(cycles, difference("residentOwnAfterLast", "residentOwnAfterWarmUp"));
+    rows.append(
+        {QStringLiteral("10 (part) resident set without segments, %1, per picture").arg(span),
+         size,
+         resident,
+         picture,
+         QStringLiteral("MB"),
+         divided(resident, picture),
+         QStringLiteral("none"),
+         {}});
     const auto segments =
         medianOf(cycles, difference("sharedSegmentsAfterLast", "sharedSegmentsAfterWarmUp"));
-    rows.append({QStringLiteral("10 (part) shared segments, %1, per picture").arg(span), size, segments,
-                 picture, QStringLiteral("MB"), divided(segments, picture), QStringLiteral("none"), {}});
+    rows.append({QStringLiteral("10 (part) shared segments, %1, per picture").arg(span),
+                 size,
+                 segments,
+                 picture,
+                 QStringLiteral("MB"),
+                 divided(segments, picture),
+                 QStringLiteral("none"),
+                 {}});
     return rows;
 }
 
@@ -256,8 +308,13 @@ Row startUpRow(const QDir& raw, const QString& size) {
     }
     const auto readied = median(byBackend.value(QStringLiteral("shm")));
     const auto plain = median(byBackend.value(QStringLiteral("get-image")));
-    return {QStringLiteral("2 Start-up until the window is drawn, first capture readied vs not"), size,
-            readied, plain, QStringLiteral("ms"), divided(readied, plain), QStringLiteral("≤ 1.05"),
+    return {QStringLiteral("2 Start-up until the window is drawn, first capture readied vs not"),
+            size,
+            readied,
+            plain,
+            QStringLiteral("ms"),
+            divided(readied, plain),
+            QStringLiteral("≤ 1.05"),
             [](double r) { return r <= 1.05; }};
 }
 
@@ -276,21 +333,31 @@ QList<Row> rowsFor(const QDir& raw, const QString& size) {
     const auto oursRaw = at(timings, "grab/ours");
     const auto rawShm = at(timings, "grab/raw_shm");
     const auto qt = at(timings, "grab/qt");
-    rows.append({QStringLiteral("1 GrabWindowImage vs raw MIT-SHM get-image"), size, oursRaw, rawShm,
-                 QStringLiteral("ms"), divided(oursRaw, rawShm), QStringLiteral("≤ 1.2"),
+    rows.append({QStringLiteral("1 GrabWindowImage vs raw MIT-SHM get-image"), size, oursRaw,
+                 rawShm, QStringLiteral("ms"), divided(oursRaw, rawShm), QStringLiteral("≤ 1.2"),
                  [](double r) { return r <= 1.2; }});
     rows.append({QStringLiteral("1 Qt's grab vs GrabWindowImage (times faster)"), size, oursRaw, qt,
                  QStringLiteral("ms"), divided(qt, oursRaw), QStringLiteral("≥ 10"),
                  [](double r) { return r >= 10; }});
     const auto ownConnection = at(timings, "grab/own_connection");
-    rows.append({QStringLiteral("1 (diagnosis) the same grab on its own X connection vs raw"), size,
-                 ownConnection, rawShm, QStringLiteral("ms"), divided(ownConnection, rawShm),
-                 QStringLiteral("none"), {}});
+    rows.append({QStringLiteral("1 (diagnosis) the same grab on its own X connection vs raw"),
+                 size,
+                 ownConnection,
+                 rawShm,
+                 QStringLiteral("ms"),
+                 divided(ownConnection, rawShm),
+                 QStringLiteral("none"),
+                 {}});
     const auto firstOurs = at(first, "capture_first/ours");
     const auto firstRaw = at(first, "capture_first/raw_shm");
-    rows.append({QStringLiteral("2 Full capture into Picture2, first of a run, vs raw"), size,
-                 firstOurs, firstRaw, QStringLiteral("ms"), divided(firstOurs, firstRaw),
-                 QStringLiteral("none"), {}});
+    rows.append({QStringLiteral("2 Full capture into Picture2, first of a run, vs raw"),
+                 size,
+                 firstOurs,
+                 firstRaw,
+                 QStringLiteral("ms"),
+                 divided(firstOurs, firstRaw),
+                 QStringLiteral("none"),
+                 {}});
     const auto steady = at(timings, "capture_steady/ours");
     rows.append({QStringLiteral("2 Full capture into Picture2, steady state, vs raw"), size, steady,
                  rawShm, QStringLiteral("ms"), divided(steady, rawShm), QStringLiteral("≤ 2.0"),
@@ -308,7 +375,8 @@ QList<Row> rowsFor(const QDir& raw, const QString& size) {
                  [](double r) { return r <= 1.5; }});
 
     QList<QJsonObject> empty, captured;
-    for (const QString& path : filesMatching(raw, QStringLiteral("memory-%1-empty-*.json").arg(size)))
+    for (const QString& path :
+         filesMatching(raw, QStringLiteral("memory-%1-empty-*.json").arg(size)))
         empty.append(readJson(path));
     for (const QString& path :
          filesMatching(raw, QStringLiteral("memory-%1-captures-*.json").arg(size)))
@@ -390,10 +458,11 @@ QList<Row> wholeProcessRows(const QDir& raw, const QString& size) {
     QList<Row> rows;
     const Fastest fastest = fastestOf(processes, peers);
     const auto bmp = at("ours-bmp");
-    rows.append({QStringLiteral("12 Whole process, BMP file, vs the fastest peer (%1) (times faster)")
-                     .arg(fastest.name),
-                 size, bmp, fastest.median, ms, divided(fastest.median, bmp), QStringLiteral("≥ 2"),
-                 [](double r) { return r >= 2; }});
+    rows.append(
+        {QStringLiteral("12 Whole process, BMP file, vs the fastest peer (%1) (times faster)")
+             .arg(fastest.name),
+         size, bmp, fastest.median, ms, divided(fastest.median, bmp), QStringLiteral("≥ 2"),
+         [](double r) { return r >= 2; }});
     const Fastest fastestPng = fastestOf(processes, pngPeers);
     const auto png = at("ours-png");
     rows.append({QStringLiteral("12 Whole process, PNG file, vs the fastest PNG peer (%1)")
@@ -405,27 +474,55 @@ QList<Row> wholeProcessRows(const QDir& raw, const QString& size) {
         const auto theirs = median(processes.value(peer));
         rows.append({QStringLiteral("12 (peer) ours (%1) vs %2")
                          .arg(peer.endsWith(QLatin1String("png")) ? "PNG" : "BMP", peer),
-                     size, ours, theirs, ms, divided(ours, theirs), QStringLiteral("none"), {}});
+                     size,
+                     ours,
+                     theirs,
+                     ms,
+                     divided(ours, theirs),
+                     QStringLiteral("none"),
+                     {}});
     }
     // CPU time does not count waiting for a busy machine's processors.
     const Fastest fastestCpu = fastestOf(cpu, peers);
     const auto bmpCpu = median(cpu.value(QStringLiteral("ours-bmp")));
     rows.append({QStringLiteral("12 (CPU time) BMP file vs the fastest peer (%1) (times less)")
                      .arg(fastestCpu.name),
-                 size, bmpCpu, fastestCpu.median, ms, divided(fastestCpu.median, bmpCpu),
-                 QStringLiteral("none"), {}});
+                 size,
+                 bmpCpu,
+                 fastestCpu.median,
+                 ms,
+                 divided(fastestCpu.median, bmpCpu),
+                 QStringLiteral("none"),
+                 {}});
     const Fastest fastestPngCpu = fastestOf(cpu, pngPeers);
     const auto pngCpu = median(cpu.value(QStringLiteral("ours-png")));
     rows.append({QStringLiteral("12 (CPU time) PNG file vs the fastest PNG peer (%1)")
                      .arg(fastestPngCpu.name),
-                 size, pngCpu, fastestPngCpu.median, ms, divided(pngCpu, fastestPngCpu.median),
-                 QStringLiteral("none"), {}});
+                 size,
+                 pngCpu,
+                 fastestPngCpu.median,
+                 ms,
+                 divided(pngCpu, fastestPngCpu.median),
+                 QStringLiteral("none"),
+                 {}});
     const auto startUp = at("ours-startup");
     rows.append({QStringLiteral("12 (diagnosis) start-up alone (--version) vs the PNG file run"),
-                 size, startUp, png, ms, divided(startUp, png), QStringLiteral("none"), {}});
+                 size,
+                 startUp,
+                 png,
+                 ms,
+                 divided(startUp, png),
+                 QStringLiteral("none"),
+                 {}});
     const auto pipe = at("ours-stdout-png");
-    rows.append({QStringLiteral("12 (diagnosis) PNG into a pipe vs the PNG file run"), size, pipe,
-                 png, ms, divided(pipe, png), QStringLiteral("none"), {}});
+    rows.append({QStringLiteral("12 (diagnosis) PNG into a pipe vs the PNG file run"),
+                 size,
+                 pipe,
+                 png,
+                 ms,
+                 divided(pipe, png),
+                 QStringLiteral("none"),
+                 {}});
     return rows;
 }
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "capture/frmCaptureRectangle.h"
+#include "platform/toolkit/PictureSurface.h"
 #include "support/BenchApplication.h"
 #include "support/BenchScene.h"
 #include "support/PhotoPattern.h"
-#include "platform/toolkit/PictureSurface.h"
 
 namespace {
 
@@ -43,7 +43,8 @@ void showWhole(bench::BenchScene& scene, const platform::PictureObject& picture)
 
 // The crop tool armed, the band dragged out; the timed part is the release, which copies
 // the region out into the new picture.
-void cropOurs(benchmark::State& state, bench::BenchScene& scene, const platform::PictureObject& picture) {
+void cropOurs(benchmark::State& state, bench::BenchScene& scene,
+              const platform::PictureObject& picture) {
     app::frmScreenCapture& window = scene.window();
     QWidget* surface = window.Picture2->container();
     const QRect region = middleQuarter(picture.image().size());
@@ -67,7 +68,8 @@ void cropOurs(benchmark::State& state, bench::BenchScene& scene, const platform:
 }
 
 // The same rows copied into a buffer allocated beforehand.
-void cropMemcpy(benchmark::State& state, bench::BenchScene& scene, const platform::PictureObject& picture) {
+void cropMemcpy(benchmark::State& state, bench::BenchScene& scene,
+                const platform::PictureObject& picture) {
     const QImage& image = picture.image();
     const QRect region = middleQuarter(image.size());
     const std::size_t rowBytes = std::size_t(region.width()) * 4;
@@ -78,7 +80,8 @@ void cropMemcpy(benchmark::State& state, bench::BenchScene& scene, const platfor
         state.ResumeTiming();
         for (int y = 0; y < region.height(); ++y)
             std::memcpy(copy.data() + rowBytes * std::size_t(y),
-                        image.constScanLine(region.top() + y) + std::size_t(region.left()) * 4, rowBytes);
+                        image.constScanLine(region.top() + y) + std::size_t(region.left()) * 4,
+                        rowBytes);
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
     }
@@ -88,7 +91,8 @@ void cropMemcpy(benchmark::State& state, bench::BenchScene& scene, const platfor
 
 // From the grab done (Picture2 holds it, the main window is hidden) until the overlay's
 // picture is on the screen.
-void overlayOurs(benchmark::State& state, bench::BenchScene& scene, const platform::PictureObject& picture) {
+void overlayOurs(benchmark::State& state, bench::BenchScene& scene,
+                 const platform::PictureObject& picture) {
     app::frmScreenCapture& window = scene.window();
     for (auto _ : state) {
         state.PauseTiming();
@@ -106,7 +110,8 @@ void overlayOurs(benchmark::State& state, bench::BenchScene& scene, const platfo
 }
 
 // The full-screen capture after its grab: the main window shown again with the new picture.
-void overlayBaseline(benchmark::State& state, bench::BenchScene& scene, const platform::PictureObject& picture) {
+void overlayBaseline(benchmark::State& state, bench::BenchScene& scene,
+                     const platform::PictureObject& picture) {
     app::frmScreenCapture& window = scene.window();
     for (auto _ : state) {
         state.PauseTiming();
@@ -137,12 +142,12 @@ int main(int argc, char** argv) {
 
     // Names are figure/side; the table pairs them by these names.
     const std::array benchmarks{
-        benchmark::RegisterBenchmark(
-            "crop/ours", [&](benchmark::State& s) { cropOurs(s, scene, picture); }),
-        benchmark::RegisterBenchmark(
-            "crop/memcpy", [&](benchmark::State& s) { cropMemcpy(s, scene, picture); }),
-        benchmark::RegisterBenchmark(
-            "overlay/ours", [&](benchmark::State& s) { overlayOurs(s, scene, grabbed); }),
+        benchmark::RegisterBenchmark("crop/ours",
+                                     [&](benchmark::State& s) { cropOurs(s, scene, picture); }),
+        benchmark::RegisterBenchmark("crop/memcpy",
+                                     [&](benchmark::State& s) { cropMemcpy(s, scene, picture); }),
+        benchmark::RegisterBenchmark("overlay/ours",
+                                     [&](benchmark::State& s) { overlayOurs(s, scene, grabbed); }),
         benchmark::RegisterBenchmark(
             "overlay/view_paint", [&](benchmark::State& s) { overlayBaseline(s, scene, grabbed); }),
     };

@@ -127,10 +127,10 @@ double readFileMilliseconds(const QString& path) {
 double readValueMilliseconds() {
     QElapsedTimer timer;
     timer.start();
-    const settings::SettingValue value = settings::ReadSetting(
-        platform::HKEY_CURRENT_USER,
-        QStringLiteral("Software\\Kelderwyn Software\\Bench\\Key 0199999"), "Value 1",
-        std::int32_t{-1});
+    const settings::SettingValue value =
+        settings::ReadSetting(platform::HKEY_CURRENT_USER,
+                              QStringLiteral("Software\\Kelderwyn Software\\Bench\\Key 0199999"),
+                              "Value 1", std::int32_t{-1});
     const double elapsed = double(timer.nsecsElapsed()) / 1e6;
     if (value == settings::SettingValue(std::int32_t{-1})) std::exit(1);
     return elapsed;

@@ -31,7 +31,8 @@ public:
     platform::DeviceCaps GetDeviceCaps(platform::WindowHandle window) override {
         return m_inner->GetDeviceCaps(window);
     }
-    QList<QRgb> GetSystemPaletteEntries(platform::WindowHandle window, int first, int count) override {
+    QList<QRgb> GetSystemPaletteEntries(platform::WindowHandle window, int first,
+                                        int count) override {
         return m_inner->GetSystemPaletteEntries(window, first, count);
     }
     QImage BitBlt(platform::WindowHandle window, bool clientArea, int left, int top, int width,
@@ -67,7 +68,8 @@ std::optional<platform::GrabBackend> backendNamed(const char* name) {
 int main(int argc, char** argv) {
     QElapsedTimer sinceStart;
     sinceStart.start();
-    const std::optional<platform::GrabBackend> backend = argc == 2 ? backendNamed(argv[1]) : std::nullopt;
+    const std::optional<platform::GrabBackend> backend =
+        argc == 2 ? backendNamed(argv[1]) : std::nullopt;
     if (!backend) {
         std::fputs("usage: StartUpProbe shm|get-image\n", stderr);
         return 2;

@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QList>
 
-#include "platform/toolkit/PictureObject.h"
 #include "platform/grab/ScreenGrabber.h"
+#include "platform/toolkit/PictureObject.h"
 
 namespace capture {
 

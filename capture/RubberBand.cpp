@@ -74,12 +74,15 @@ RubberBand::RubberBand(RubberBandHost host) : m_host(std::move(host)) {}
 
 void RubberBand::attachTo(platform::PictureSurface& surface) {
     using platform::PictureSurface;
-    QObject::connect(&surface, &PictureSurface::MouseDown, &surface,
-                     [this](int button, int shift, float x, float y) { MouseDown(button, shift, x, y); });
-    QObject::connect(&surface, &PictureSurface::MouseMove, &surface,
-                     [this](int button, int shift, float x, float y) { MouseMove(button, shift, x, y); });
-    QObject::connect(&surface, &PictureSurface::MouseUp, &surface,
-                     [this](int button, int shift, float x, float y) { MouseUp(button, shift, x, y); });
+    QObject::connect(
+        &surface, &PictureSurface::MouseDown, &surface,
+        [this](int button, int shift, float x, float y) { MouseDown(button, shift, x, y); });
+    QObject::connect(
+        &surface, &PictureSurface::MouseMove, &surface,
+        [this](int button, int shift, float x, float y) { MouseMove(button, shift, x, y); });
+    QObject::connect(
+        &surface, &PictureSurface::MouseUp, &surface,
+        [this](int button, int shift, float x, float y) { MouseUp(button, shift, x, y); });
 }
 
 void RubberBand::MouseDown(int button, int, float x, float y) {
@@ -117,14 +120,12 @@ void RubberBand::MouseUp(int, int, float, float) {
 void RubberBand::copyOut() {
     const LineShape& line1 = *m_host.lines[0];
     const LineShape& line2 = *m_host.lines[1];
-    const std::array<std::function<float()>, 4> xs{[&] { return line1.X1(); },
-                                                   [&] { return line1.X2(); },
-                                                   [&] { return line2.X1(); },
-                                                   [&] { return line2.X2(); }};
-    const std::array<std::function<float()>, 4> ys{[&] { return line1.Y1(); },
-                                                   [&] { return line1.Y2(); },
-                                                   [&] { return line2.Y1(); },
-                                                   [&] { return line2.Y2(); }};
+    const std::array<std::function<float()>, 4> xs{
+        [&] { return line1.X1(); }, [&] { return line1.X2(); }, [&] { return line2.X1(); },
+        [&] { return line2.X2(); }};
+    const std::array<std::function<float()>, 4> ys{
+        [&] { return line1.Y1(); }, [&] { return line1.Y2(); }, [&] { return line2.Y1(); },
+        [&] { return line2.Y2(); }};
     const auto less = [](float candidate, float bound) { return candidate < bound; };
     const auto greater = [](float candidate, float bound) { return candidate > bound; };
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;

@@ -1,9 +1,8 @@
 // Feeds arbitrary bytes to the picture loader that Open uses. Failing is fine; crashing,
 // hanging or holding a huge picture for a small file is not.
+#include <QByteArray>
 #include <cstddef>
 #include <cstdint>
-
-#include <QByteArray>
 
 #include "platform/core/PlatformError.h"
 #include "platform/toolkit/PictureFiles.h"

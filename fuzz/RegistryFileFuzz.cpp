@@ -7,8 +7,8 @@
 #include "platform/registry/RegistryFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto file = platform::RegistryFile::parse(
-        std::string(reinterpret_cast<const char*>(data), size));
+    auto file =
+        platform::RegistryFile::parse(std::string(reinterpret_cast<const char*>(data), size));
     if (!file) return 0;
     file->droppedLines();
     const std::string written = file->bytes();

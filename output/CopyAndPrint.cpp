@@ -28,7 +28,8 @@ void CopyAndPrint::Copy() {
 }
 
 void CopyAndPrint::Print() {
-    if (!PictureRequired(m_picture2, QStringLiteral("printing"), QStringLiteral("Nothing To Print")))
+    if (!PictureRequired(m_picture2, QStringLiteral("printing"),
+                         QStringLiteral("Nothing To Print")))
         return;
     // Loaded on first use; a failed print leaves it loaded for the next one.
     if (!m_printScreen) m_printScreen = std::make_unique<frmPrintScreen>();

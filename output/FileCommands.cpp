@@ -60,7 +60,8 @@ void FileCommands::Open() {
 
 void FileCommands::SaveAs() {
     platform::endSilentlyOnFailure([&] {
-        if (!PictureRequired(m_picture2, QStringLiteral("saving"), QStringLiteral("Nothing To Save")))
+        if (!PictureRequired(m_picture2, QStringLiteral("saving"),
+                             QStringLiteral("Nothing To Save")))
             return;
         CD1.Filter = kSaveFilter;
         CD1.FilterIndex = 1;

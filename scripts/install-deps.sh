@@ -30,8 +30,10 @@ test_packages=(
   clang libclang-rt-14-dev
   # The tests of the clipboard, picture files and printing talk to real programs.
   xclip imagemagick cups cups-client printer-driver-cups-pdf poppler-utils
-  # dpkg-shlibdeps works out the Debian package's dependencies.
-  dpkg-dev
+  # dpkg-shlibdeps (and cpack, through file) work out the Debian package's dependencies.
+  dpkg-dev file
+  # The Wayland desktop's user passes through the folders above the build tree.
+  acl
 )
 bench_packages=(
   libbenchmark-dev

@@ -23,6 +23,21 @@ wayland_session_missing_programs() {
   done
 }
 
+# The session's user runs the test programs from the build tree: it may pass through the
+# folders above the tree that shut others out (a checkout under /root, say), and only
+# pass through them.
+wayland_session_reach_tree() {
+  local uid=$1 gid=$2 tree folder=
+  tree=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  local -a parts
+  IFS=/ read -r -a parts <<<"${tree#/}"
+  for part in "${parts[@]}"; do
+    folder=$folder/$part
+    setpriv --reuid="$uid" --regid="$gid" --clear-groups test -x "$folder" ||
+      setfacl -m "u:$uid:x" "$folder"
+  done
+}
+
 start_wayland_session() {
   local size=$1 colour=$2 missing state uid gid
   missing=$(wayland_session_missing_programs)
@@ -38,6 +53,7 @@ start_wayland_session() {
         "$wayland_session_user"
     uid=$(id -u "$wayland_session_user")
     gid=$(id -g "$wayland_session_user")
+    wayland_session_reach_tree "$uid" "$gid"
   else
     uid=$(id -u)
     gid=$(id -g)

@@ -30,7 +30,8 @@ struct RawShmGetImage::Connection {
     }
 };
 
-RawShmGetImage::RawShmGetImage(int width, int height) : m_connection(std::make_unique<Connection>()) {
+RawShmGetImage::RawShmGetImage(int width, int height)
+    : m_connection(std::make_unique<Connection>()) {
     Connection& c = *m_connection;
     c.width = width;
     c.height = height;

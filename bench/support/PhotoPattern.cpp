@@ -52,7 +52,8 @@ QImage photoPattern(QSize size) {
             for (std::uint32_t channel = 0; channel < 3; ++channel) {
                 float value = 0;
                 for (std::size_t octave = 0; octave < cells.size(); ++octave)
-                    value += weights[octave] * valueNoise(x, y, cells[octave], channel * 7 + octave);
+                    value +=
+                        weights[octave] * valueNoise(x, y, cells[octave], channel * 7 + octave);
                 rgb[channel] = value;
             }
             // A sky-to-ground gradient and a warm-to-cool sweep, as light falls in a photo.

@@ -66,7 +66,8 @@ qint64 createdSegmentsResident() {
 ProcessMemory sampleProcessMemory() {
     const QString status = readAll("/proc/self/status");
     ProcessMemory memory;
-    memory.residentOwn = statusKilobytes(status, QStringLiteral("VmRSS")) - mappedSegmentsResident();
+    memory.residentOwn =
+        statusKilobytes(status, QStringLiteral("VmRSS")) - mappedSegmentsResident();
     memory.sharedSegments = createdSegmentsResident();
     memory.residentPeak = statusKilobytes(status, QStringLiteral("VmHWM"));
     return memory;

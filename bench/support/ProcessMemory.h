@@ -8,9 +8,9 @@ namespace bench {
 // far as they are resident anywhere: the X server writes a grab's pixels into them, so
 // the process's own resident set sees only the pages it has read itself.
 struct ProcessMemory {
-    qint64 residentOwn = 0;        // resident set without System V shared memory
-    qint64 sharedSegments = 0;     // resident pages of the segments this process made
-    qint64 residentPeak = 0;       // the kernel's high-water mark of the resident set
+    qint64 residentOwn = 0;     // resident set without System V shared memory
+    qint64 sharedSegments = 0;  // resident pages of the segments this process made
+    qint64 residentPeak = 0;    // the kernel's high-water mark of the resident set
 
     qint64 held() const { return residentOwn + sharedSegments; }
 };

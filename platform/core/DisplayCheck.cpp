@@ -23,8 +23,7 @@ QByteArray optionOrEnvironment(int argc, char** argv, const char* option, const 
 }
 
 bool runsOnX(int argc, char** argv) {
-    const QByteArray platformName =
-        optionOrEnvironment(argc, argv, "-platform", "QT_QPA_PLATFORM");
+    const QByteArray platformName = optionOrEnvironment(argc, argv, "-platform", "QT_QPA_PLATFORM");
     if (platformName.isEmpty()) return !inWaylandSession();
     return platformName.startsWith("xcb");
 }
@@ -58,13 +57,15 @@ std::optional<QString> unreachableDisplay(int argc, char** argv) {
     const QByteArray displayName = optionOrEnvironment(argc, argv, "-display", "DISPLAY");
     if (displayName.isEmpty()) {
         return QCoreApplication::translate(
-            "platform", "No display: DISPLAY is not set. Start an X session, or set DISPLAY "
-                        "to a running X server (for example DISPLAY=:0).");
+            "platform",
+            "No display: DISPLAY is not set. Start an X session, or set DISPLAY "
+            "to a running X server (for example DISPLAY=:0).");
     }
     if (xServerAnswers(displayName)) return std::nullopt;
     return QCoreApplication::translate(
-               "platform", "Cannot open display %1: no X server answers there. Start an X "
-                           "session, or set DISPLAY to a running X server.")
+               "platform",
+               "Cannot open display %1: no X server answers there. Start an X "
+               "session, or set DISPLAY to a running X server.")
         .arg(QString::fromLocal8Bit(displayName));
 }
 
@@ -72,9 +73,10 @@ std::optional<QString> undrawableDisplay() {
 #ifdef MORROWICK_HAVE_XCB
     if (const auto screen = x11::screenQtCannotPaint()) {
         return QCoreApplication::translate(
-                   "platform", "Cannot draw windows on display %1: its screen is %2, which "
-                               "the toolkit cannot paint. Run the X server at a depth of 16 or "
-                               "24 bits, or capture with --full-screen FILE.")
+                   "platform",
+                   "Cannot draw windows on display %1: its screen is %2, which "
+                   "the toolkit cannot paint. Run the X server at a depth of 16 or "
+                   "24 bits, or capture with --full-screen FILE.")
             .arg(QString::fromLocal8Bit(qgetenv("DISPLAY")), *screen);
     }
 #endif

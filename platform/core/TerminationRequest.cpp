@@ -28,8 +28,8 @@ void noteSignal(int) {
 
 void OnTerminationRequest(QObject* context, std::function<void()> handler) {
     if (g_signalSocket[0] == -1) {
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0,
-                         g_signalSocket) != 0)
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalSocket) !=
+            0)
             throw PlatformError("Cannot create the socket for termination signals");
     }
     auto* notifier = new QSocketNotifier(g_signalSocket[1], QSocketNotifier::Read, context);

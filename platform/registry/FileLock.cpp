@@ -14,7 +14,7 @@ namespace platform {
 
 FileLock::FileLock(const QString& lockFilePath, std::chrono::milliseconds bound) {
     m_descriptor = ::open(QFile::encodeName(lockFilePath).constData(),
-                         O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+                          O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (m_descriptor < 0) {
         m_error = errno;
         return;

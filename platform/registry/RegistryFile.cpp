@@ -298,7 +298,8 @@ bool skipQuoted(std::string_view& input) {
             return true;
         }
         if (input[i] == '\\') {
-            if (++i >= input.size() || std::string_view("\\\"nr0").find(input[i]) == std::string_view::npos)
+            if (++i >= input.size() ||
+                std::string_view("\\\"nr0").find(input[i]) == std::string_view::npos)
                 return false;
         }
     }
@@ -369,8 +370,7 @@ std::optional<RegistryFile> RegistryFile::parse(std::string bytes) {
             const bool parsed =
                 line.ends_with(']') &&
                 parseKeyPath(line.substr(removal ? 2 : 1, line.size() - (removal ? 3 : 2)), path);
-            if (!parsed)
-                file.m_droppedLines.push_back(number);
+            if (!parsed) file.m_droppedLines.push_back(number);
             if (!parsed || removal) previousPath.clear();
             if (!parsed) continue;
             if (removal) {
@@ -564,8 +564,10 @@ bool RegistryFile::putEntry(Section& section, RegistryValue value) {
     if (found == None) {
         if (section.entryByName.empty() && section.entries.size() == 8)
             for (std::size_t i = 0; i < section.entries.size(); ++i)
-                if (section.entries[i].live) section.entryByName.emplace(section.entries[i].folded, i);
-        if (section.entries.size() >= 8) section.entryByName.emplace(folded, section.entries.size());
+                if (section.entries[i].live)
+                    section.entryByName.emplace(section.entries[i].folded, i);
+        if (section.entries.size() >= 8)
+            section.entryByName.emplace(folded, section.entries.size());
         section.entries.push_back({std::move(value), std::move(folded), true});
         return true;
     }

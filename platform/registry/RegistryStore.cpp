@@ -165,7 +165,7 @@ Contents load(const std::string& path, bool useParsed) {
         if (const std::optional<CachedFile> cached = parsedFiles().find(path, identity)) {
             ::close(descriptor);
             contents.file = cached->file;
-            contents.outcome = !cached->file                  ? Outcome::Unparseable
+            contents.outcome = !cached->file         ? Outcome::Unparseable
                                : before.st_size == 0 ? Outcome::Missing
                                                      : Outcome::Parsed;
             return contents;
@@ -173,8 +173,8 @@ Contents load(const std::string& path, bool useParsed) {
     }
     contents.error = readAll(descriptor, contents.bytes, std::size_t(before.st_size));
     struct stat after {};
-    const bool unchanged =
-        contents.error == 0 && ::fstat(descriptor, &after) == 0 && FileIdentity::of(after) == identity;
+    const bool unchanged = contents.error == 0 && ::fstat(descriptor, &after) == 0 &&
+                           FileIdentity::of(after) == identity;
     ::close(descriptor);
     if (contents.error != 0) {
         contents.outcome = Outcome::Failed;
@@ -236,8 +236,8 @@ struct Placement {
 
 // Writes the bytes under a fresh unique name in the folder, through to the disk, then
 // moves that file to the path: a failure at any step leaves nothing behind.
-int writeFileAtomically(const std::string& folder, const std::string& path,
-                        std::string_view bytes, const Placement& placement,
+int writeFileAtomically(const std::string& folder, const std::string& path, std::string_view bytes,
+                        const Placement& placement,
                         std::optional<FileIdentity>* written = nullptr) {
     std::string temporary = folder + '/' + std::string(TemporaryPrefix) + "XXXXXX";
     const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
@@ -246,8 +246,8 @@ int writeFileAtomically(const std::string& folder, const std::string& path,
     if (error == 0 && ::fchmod(descriptor, placement.mode) != 0) error = errno;
     if (error == 0 && placement.owner)
         // Best effort: a file that keeps its mode but not its owner is still private.
-        [[maybe_unused]] const int ignored =
-            ::fchown(descriptor, placement.owner->first, placement.owner->second);
+        [[maybe_unused]]
+        const int ignored = ::fchown(descriptor, placement.owner->first, placement.owner->second);
     if (error == 0 && ::fsync(descriptor) != 0) error = errno;
     if (error == 0) error = moveInPlace(temporary, path, placement.keepExisting);
     if (error == 0 && written) {
@@ -389,8 +389,7 @@ std::int32_t RegistryStore::update(const std::function<bool(RegistryFile&)>& cha
         placement.owner = std::pair(contents.owner, contents.group);
     std::optional<FileIdentity> written;
     const std::string bytes = file.bytes();
-    if (const int error = writeFileAtomically(folder, path, bytes, placement, &written);
-        error != 0)
+    if (const int error = writeFileAtomically(folder, path, bytes, placement, &written); error != 0)
         return resultFromErrno(error);
     // What was written parses back to this very file, unless lines were left out of it.
     if (written && file.droppedLines().empty())

@@ -2,20 +2,19 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QWidget>
-
 #include <QEvent>
 #include <QMargins>
 #include <QRect>
+#include <QWidget>
 #include <algorithm>
 #include <optional>
 
+#include "platform/core/PlatformError.h"
+#include "platform/core/Twips.h"
 #include "platform/toolkit/Activation.h"
 #include "platform/toolkit/ModalSeam.h"
 #include "platform/toolkit/WindowFrame.h"
 #include "platform/toolkit/WindowPlacement.h"
-#include "platform/core/PlatformError.h"
-#include "platform/core/Twips.h"
 
 namespace platform {
 
@@ -110,13 +109,16 @@ protected:
         switch (event->type()) {
             case QEvent::Show:
             case QEvent::Move:
-            case QEvent::Resize: followFrame(); break;
-            default: break;
+            case QEvent::Resize:
+                followFrame();
+                break;
+            default:
+                break;
         }
         // Shown again so soon after it was hidden that it never stopped being the active
         // window, it gets no activation event of its own.
-        const bool activeAgain = event->type() == QEvent::Show && !event->spontaneous() &&
-                                 this->isActiveWindow();
+        const bool activeAgain =
+            event->type() == QEvent::Show && !event->spontaneous() && this->isActiveWindow();
         // An activation that reaches a form already hidden again is stale: the form is
         // active once it is shown.
         const bool activated = event->type() == QEvent::WindowActivate && this->isVisible();

@@ -24,7 +24,9 @@ QIcon iconFromSvg(const QString& path, QSize size) {
     return icon;
 }
 
-void ImageList::addSvg(const QString& path) { m_pictures.push_back(iconFromSvg(path, m_imageSize)); }
+void ImageList::addSvg(const QString& path) {
+    m_pictures.push_back(iconFromSvg(path, m_imageSize));
+}
 
 const QIcon& ImageList::picture(int index) const {
     if (index < 1 || index > count()) throw PlatformError("Index out of bounds");

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/core/PlatformError.h"
-#include "platform/toolkit/FileReplacement.h"
 #include "platform/toolkit/BmpEncoder.h"
+#include "platform/toolkit/FileReplacement.h"
 
 namespace platform {
 
@@ -82,14 +82,18 @@ bool gifReachesItsTrailer(const QByteArray& bytes) {
     qsizetype at = 13 + colourTableBytes(data[10]);
     while (at < size) {
         switch (data[at]) {
-            case 0x3B: return true;
-            case 0x21: at = skipSubBlocks(at + 2); break;
+            case 0x3B:
+                return true;
+            case 0x21:
+                at = skipSubBlocks(at + 2);
+                break;
             case 0x2C:
                 if (at + 10 > size) return false;
                 at += 10 + colourTableBytes(data[at + 9]);
                 at = skipSubBlocks(at + 1);  // after the LZW code size
                 break;
-            default: return false;
+            default:
+                return false;
         }
     }
     return false;
@@ -112,7 +116,8 @@ bool gifScreenIsPlausible(const QByteArray& bytes) {
 // file is caught here by what each format must end with or contain.
 bool looksComplete(PictureFormat format, const QByteArray& bytes) {
     switch (format) {
-        case PictureFormat::Gif: return gifScreenIsPlausible(bytes) && gifReachesItsTrailer(bytes);
+        case PictureFormat::Gif:
+            return gifScreenIsPlausible(bytes) && gifReachesItsTrailer(bytes);
         case PictureFormat::Jpeg: {
             // The end-of-image marker after the last scan (a thumbnail inside the header
             // has scans and an end marker of its own).

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/toolkit/LineShape.h"
 #include "platform/core/PlatformError.h"
 #include "platform/core/Screen.h"
+#include "platform/toolkit/LineShape.h"
 
 namespace platform {
 
@@ -35,9 +35,7 @@ protected:
     }
     void mousePressEvent(QMouseEvent* event) override { report(event, &PictureSurface::MouseDown); }
     void mouseMoveEvent(QMouseEvent* event) override { report(event, &PictureSurface::MouseMove); }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        report(event, &PictureSurface::MouseUp);
-    }
+    void mouseReleaseEvent(QMouseEvent* event) override { report(event, &PictureSurface::MouseUp); }
 
 private:
     static int buttonCode(Qt::MouseButtons buttons) {
@@ -56,8 +54,9 @@ private:
     }
     void report(QMouseEvent* event, void (PictureSurface::*signal)(int, int, float, float)) {
         // Press and release name the button that changed; a move names those held down.
-        const Qt::MouseButtons buttons =
-            event->type() == QEvent::MouseMove ? event->buttons() : Qt::MouseButtons(event->button());
+        const Qt::MouseButtons buttons = event->type() == QEvent::MouseMove
+                                             ? event->buttons()
+                                             : Qt::MouseButtons(event->button());
         // In the screen's pixels. Qt rounds the local position to whole widget units; the
         // position in the window keeps the fraction a pixel is of one when Qt scales
         // (events made by hand may carry the local one there instead).
@@ -124,7 +123,8 @@ void PictureSurface::fitToPicture() {
     if (m_autoSize && !m_picture.isEmpty()) {
         const int border = borderPixels();
         setPixelGeometry(QRect(pixelGeometry().topLeft(),
-                               QSize(m_picture.width(), m_picture.height()).grownBy(QMargins(border, border, border, border))));
+                               QSize(m_picture.width(), m_picture.height())
+                                   .grownBy(QMargins(border, border, border, border))));
     }
     m_canvas->setGeometry(contentsRect());
 }
@@ -135,7 +135,10 @@ int PictureSurface::borderPixels() const {
 
 QSize PictureSurface::insidePixels() const {
     const int border = borderPixels();
-    return pixelGeometry().size().shrunkBy(QMargins(border, border, border, border)).expandedTo(QSize(0, 0));
+    return pixelGeometry()
+        .size()
+        .shrunkBy(QMargins(border, border, border, border))
+        .expandedTo(QSize(0, 0));
 }
 
 float PictureSurface::ScaleWidth() const { return static_cast<float>(insidePixels().width()); }
@@ -187,7 +190,8 @@ void PictureSurface::PaintPicture(const PictureObject& picture, float x1, float 
         m_drawing = m_drawing.convertToFormat(QImage::Format_RGB32);
     // Only what lies inside the picture is copied; the rest keeps the background.
     const QPoint shift = target - source.topLeft();
-    const QRect placed = source.intersected(image.rect()).translated(shift).intersected(m_drawing.rect());
+    const QRect placed =
+        source.intersected(image.rect()).translated(shift).intersected(m_drawing.rect());
     if (placed.isEmpty()) return;
     QPainter painter(&m_drawing);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -234,7 +238,8 @@ void PictureSurface::paintCanvas(QPainter& painter, const QRegion& exposedUnits)
     for (const QRect& imageArea : exposed.intersected(shown.rect()))
         painter.drawImage(imageArea.topLeft(), shown, imageArea);
     // Only what the image leaves uncovered gets the background.
-    for (const QRect& rect : exposed.subtracted(QRegion(shown.rect()))) painter.fillRect(rect, m_backColor);
+    for (const QRect& rect : exposed.subtracted(QRegion(shown.rect())))
+        painter.fillRect(rect, m_backColor);
 
     // The gaps of a dotted line take the background colour, so the line shows on
     // pictures of any colour.

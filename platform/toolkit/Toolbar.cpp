@@ -3,8 +3,8 @@
 #include <QAction>
 #include <QToolButton>
 
-#include "platform/toolkit/ImageList.h"
 #include "platform/core/PlatformError.h"
+#include "platform/toolkit/ImageList.h"
 
 namespace platform {
 

@@ -15,7 +15,8 @@ std::optional<QMargins> frameExtents(QWidget& window, bool askEstimate) {
     // answer when asked for an estimate (xfwm4 answers with its usual decoration).
     if (window.windowFlags().testFlag(Qt::X11BypassWindowManagerHint)) return QMargins();
 #ifdef MORROWICK_HAVE_XCB
-    if (auto* frame = x11::X11WindowFrame::instance()) return frame->extents(window.winId(), askEstimate);
+    if (auto* frame = x11::X11WindowFrame::instance())
+        return frame->extents(window.winId(), askEstimate);
 #endif
     Q_UNUSED(askEstimate);
     if (!window.isVisible()) return std::nullopt;

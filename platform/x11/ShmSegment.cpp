@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/core/PlatformError.h"
 #include "platform/x11/XcbConnection.h"
 #include "platform/x11/XcbReply.h"
-#include "platform/core/PlatformError.h"
 
 namespace platform::x11 {
 

@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/PlatformError.h"
 #include "platform/x11/X11PixelLayout.h"
 #include "platform/x11/X11WindowFrame.h"
 #include "platform/x11/XcbConnection.h"
-#include "platform/core/PlatformError.h"
 
 namespace platform::x11 {
 
@@ -100,7 +100,8 @@ bool setRootBackgroundOnQtConnection(const QImage& image) {
         const auto change = [&] { shown = setRootBackground(*connection, image, false); };
         const xcb_screen_t& screen = connection->screen();
         if (X11WindowFrame* frame = X11WindowFrame::instance())
-            frame->repaintAndWait(change, QRect(0, 0, screen.width_in_pixels, screen.height_in_pixels));
+            frame->repaintAndWait(change,
+                                  QRect(0, 0, screen.width_in_pixels, screen.height_in_pixels));
         else
             change();
         return shown;

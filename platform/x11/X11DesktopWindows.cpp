@@ -70,8 +70,7 @@ public:
         const std::vector<xcb_window_t> clients =
             windowList(m_connection, root, atomIfKnown(m_connection, "_NET_CLIENT_LIST"));
         level.insert(level.end(), clients.begin(), clients.end());
-        for (int depth = 0; depth < kFrameDepth && !level.empty(); ++depth)
-            level = visit(level);
+        for (int depth = 0; depth < kFrameDepth && !level.empty(); ++depth) level = visit(level);
         return {m_found.begin(), m_found.end()};
     }
 
@@ -131,8 +130,7 @@ std::vector<DesktopWindow> findDesktopWindows(DesktopWindowKind kind) {
         const XcbReply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(
                 connection, xcb_get_window_attributes(connection, window), nullptr));
-        if (attributes)
-            found.push_back({window, attributes->map_state != XCB_MAP_STATE_UNMAPPED});
+        if (attributes) found.push_back({window, attributes->map_state != XCB_MAP_STATE_UNMAPPED});
     }
     return found;
 }

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/core/PlatformError.h"
 #include "platform/x11/ShmSegmentPool.h"
 #include "platform/x11/X11PixelLayout.h"
 #include "platform/x11/XcbConnection.h"
 #include "platform/x11/XcbReply.h"
-#include "platform/core/PlatformError.h"
 
 namespace platform::x11 {
 

@@ -37,7 +37,8 @@ xcb_atom_t internAtom(xcb_connection_t* x, const std::string& name) {
 
 int screenNumberOf(const XcbConnection& connection) {
     int number = 0;
-    for (auto it = xcb_setup_roots_iterator(connection.setup()); it.rem; xcb_screen_next(&it), ++number) {
+    for (auto it = xcb_setup_roots_iterator(connection.setup()); it.rem;
+         xcb_screen_next(&it), ++number) {
         if (it.data->root == connection.screen().root) return number;
     }
     return 0;
@@ -156,8 +157,7 @@ std::optional<QMargins> X11WindowFrame::extentsOfFramed(xcb_window_t client) con
         x, xcb_translate_coordinates(x, client, frame, 0, 0), &error));
     const XcbReply<xcb_generic_error_t> offsetError(error);
     if (!outer || !inner || !offset) return std::nullopt;
-    const QMargins drawn(offset->dst_x, offset->dst_y,
-                         outer->width - inner->width - offset->dst_x,
+    const QMargins drawn(offset->dst_x, offset->dst_y, outer->width - inner->width - offset->dst_x,
                          outer->height - inner->height - offset->dst_y);
     const std::optional<QMargins> said = readExtents(client);
     return said == drawn ? said : std::nullopt;
@@ -189,8 +189,8 @@ xcb_window_t X11WindowFrame::topLevelOf(const XcbConnection& connection, xcb_win
     xcb_window_t window = client;
     for (;;) {
         xcb_generic_error_t* error = nullptr;
-        const auto tree = requireReply(xcb_query_tree_reply(own, xcb_query_tree(own, window), &error),
-                                       &error, "QueryTree");
+        const auto tree = requireReply(
+            xcb_query_tree_reply(own, xcb_query_tree(own, window), &error), &error, "QueryTree");
         if (tree->parent == root || tree->parent == XCB_NONE) return window;
         window = tree->parent;
     }
@@ -285,7 +285,8 @@ void X11WindowFrame::changeAndWait(const std::function<void()>& change, xcb_wind
         xcb_generic_event_t* event = xcb_poll_for_event(own);
         if (!event) {
             auto until = deadline;
-            if (unmapped && toRepaint.isEmpty()) until = std::min(deadline, lastPaint + kQuietAfterPaint);
+            if (unmapped && toRepaint.isEmpty())
+                until = std::min(deadline, lastPaint + kQuietAfterPaint);
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
             pollfd readable{xcb_get_file_descriptor(own), POLLIN, 0};
             ::poll(&readable, 1, std::max(0, int(left.count())));
@@ -303,8 +304,8 @@ void X11WindowFrame::changeAndWait(const std::function<void()>& change, xcb_wind
             lastPaint = Clock::now();
             // Only what is painted after the unmap shows the screen without the frame.
             if (unmapped)
-                toRepaint -= QRect(notify->area.x, notify->area.y, notify->area.width,
-                                   notify->area.height);
+                toRepaint -=
+                    QRect(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
         }
         std::free(event);
     }

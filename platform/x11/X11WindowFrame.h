@@ -1,5 +1,7 @@
 #pragma once
 
+#include <xcb/xcb.h>
+
 #include <QMargins>
 #include <QRect>
 #include <QRegion>
@@ -7,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <xcb/xcb.h>
 
 namespace platform::x11 {
 
@@ -42,8 +43,8 @@ private:
     static xcb_window_t topLevelOf(const XcbConnection& connection, xcb_window_t client);
     // Runs the change, then waits for the window's unmap (unless none) and, with a
     // compositor, until it has painted the area and then nothing for a while.
-    void changeAndWait(const std::function<void()>& change, xcb_window_t unmapOf,
-                       QRegion toRepaint, bool compositing);
+    void changeAndWait(const std::function<void()>& change, xcb_window_t unmapOf, QRegion toRepaint,
+                       bool compositing);
 
     std::shared_ptr<XcbConnection> m_qt;
     std::shared_ptr<XcbConnection> m_own;  // none when the display cannot be opened twice

@@ -5,8 +5,8 @@
 #include <QGuiApplication>
 #include <string>
 
-#include "platform/x11/XcbReply.h"
 #include "platform/core/PlatformError.h"
+#include "platform/x11/XcbReply.h"
 
 namespace platform::x11 {
 

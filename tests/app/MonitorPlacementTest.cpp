@@ -48,9 +48,9 @@ protected:
     }
 
     QRect outerPixels() const {
-        return QRect(platform::twipsToWidgetX(window->Left()), platform::twipsToWidgetY(window->Top()),
-                     platform::twipsToWidgetX(window->Width()),
-                     platform::twipsToWidgetY(window->Height()));
+        return QRect(
+            platform::twipsToWidgetX(window->Left()), platform::twipsToWidgetY(window->Top()),
+            platform::twipsToWidgetX(window->Width()), platform::twipsToWidgetY(window->Height()));
     }
 
     QRect home;  // the monitor the window must open on

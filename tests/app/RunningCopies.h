@@ -24,8 +24,7 @@ inline QString programInstanceKey() {
 
 inline std::int32_t storedInstanceNumber() {
     using namespace settings;
-    return toLong(ReadSetting(kSettingsRoot, programInstanceKey(), kFormCaption,
-                              std::int32_t{-1}));
+    return toLong(ReadSetting(kSettingsRoot, programInstanceKey(), kFormCaption, std::int32_t{-1}));
 }
 
 inline void storeInstanceNumber(std::int32_t number) {
@@ -92,8 +91,10 @@ inline QProcessEnvironment environmentOnDisplay(const QString& display) {
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.remove(QStringLiteral("XDG_SESSION_TYPE"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    if (display.isEmpty()) environment.remove(QStringLiteral("DISPLAY"));
-    else environment.insert(QStringLiteral("DISPLAY"), display);
+    if (display.isEmpty())
+        environment.remove(QStringLiteral("DISPLAY"));
+    else
+        environment.insert(QStringLiteral("DISPLAY"), display);
     return environment;
 }
 

@@ -34,9 +34,8 @@ DesktopTestWindow::DesktopTestWindow(Type type, const QRect& geometry, bool mapp
                       std::uint16_t(geometry.width()), std::uint16_t(geometry.height()), 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL,
                       &background);
-    const xcb_atom_t windowType = m_client->atom(type == Type::Desktop
-                                                     ? "_NET_WM_WINDOW_TYPE_DESKTOP"
-                                                     : "_NET_WM_WINDOW_TYPE_DOCK");
+    const xcb_atom_t windowType = m_client->atom(
+        type == Type::Desktop ? "_NET_WM_WINDOW_TYPE_DESKTOP" : "_NET_WM_WINDOW_TYPE_DOCK");
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, m_id,
                         m_client->atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &windowType);
     if (mapped) xcb_map_window(connection, m_id);

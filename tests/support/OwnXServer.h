@@ -14,14 +14,15 @@ namespace testing_support {
 class OwnXServer {
 public:
     explicit OwnXServer(const QString& screen = QStringLiteral("640x480x24")) {
-        m_server.start(QStringLiteral("Xvfb"),
-                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), screen, QStringLiteral("-dpi"), QStringLiteral("96"),
-                        QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                        QStringLiteral("-noreset"), QStringLiteral("+extension"),
-                        QStringLiteral("MIT-SHM")});
-        waitFor([this] { return m_server.canReadLine() || m_server.state() == QProcess::NotRunning; },
-                std::chrono::seconds(20));
+        m_server.start(
+            QStringLiteral("Xvfb"),
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+             QStringLiteral("0"), screen, QStringLiteral("-dpi"), QStringLiteral("96"),
+             QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"),
+             QStringLiteral("+extension"), QStringLiteral("MIT-SHM")});
+        waitFor(
+            [this] { return m_server.canReadLine() || m_server.state() == QProcess::NotRunning; },
+            std::chrono::seconds(20));
         const QByteArray number = m_server.readLine().trimmed();
         if (!number.isEmpty()) m_name = ':' + QString::fromLatin1(number);
     }

@@ -47,8 +47,8 @@ qint64 heapBytes() {
 
 int openFiles() {
     // Less the one the listing itself holds open while it reads.
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System |
-                                                                 QDir::NoDotAndDotDot)
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
                    .size()) -
            1;
 }
@@ -67,8 +67,8 @@ int sharedSegments() {
 }
 
 QString atomName(xcb_connection_t* connection, xcb_atom_t atom) {
-    auto reply = owned(xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, atom),
-                                               nullptr));
+    auto reply =
+        owned(xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, atom), nullptr));
     if (!reply) return QString::number(atom);
     return QString::fromLatin1(xcb_get_atom_name_name(reply.get()),
                                xcb_get_atom_name_name_length(reply.get()));
@@ -91,8 +91,7 @@ QMap<QString, int> xResources() {
          ids && it.rem > 0; xcb_res_client_id_value_next(&it)) {
         if (it.data->length < 4 || *xcb_res_client_id_value_value(it.data) != pid) continue;
         auto resources = owned(xcb_res_query_client_resources_reply(
-            connection, xcb_res_query_client_resources(connection, it.data->spec.client),
-            nullptr));
+            connection, xcb_res_query_client_resources(connection, it.data->spec.client), nullptr));
         if (!resources) continue;
         const xcb_res_type_t* types = xcb_res_query_client_resources_types(resources.get());
         for (int i = 0; i < xcb_res_query_client_resources_types_length(resources.get()); ++i)

@@ -67,26 +67,27 @@ void RawScreenPixels::put(QSize size, const std::function<quint32(int x, int y)>
     for (int y = 0; y < size.height(); ++y) {
         for (int x = 0; x < size.width(); ++x) {
             const quint32 value = pixelAt(x, y);
-            for (int i = 0; i < bytes; ++i) row[std::size_t(x * bytes + i)] = quint8(value >> (8 * i));
+            for (int i = 0; i < bytes; ++i)
+                row[std::size_t(x * bytes + i)] = quint8(value >> (8 * i));
         }
         xcb_put_image(client.connection, XCB_IMAGE_FORMAT_Z_PIXMAP, client.screen->root, gc,
                       quint16(size.width()), 1, 0, qint16(y), 0, client.screen->root_depth,
                       quint32(row.size()), row.data());
     }
     xcb_free_gc(client.connection, gc);
-    std::free(xcb_get_input_focus_reply(client.connection,
-                                        xcb_get_input_focus(client.connection), nullptr));
+    std::free(xcb_get_input_focus_reply(client.connection, xcb_get_input_focus(client.connection),
+                                        nullptr));
 }
 
 QList<quint32> RawScreenPixels::get(const QRect& area) {
     const QSize size = area.size();
     const Client& client = *m_client;
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(
-        client.connection,
-        xcb_get_image(client.connection, XCB_IMAGE_FORMAT_Z_PIXMAP, client.screen->root,
-                      qint16(area.x()), qint16(area.y()),
-                      quint16(size.width()), quint16(size.height()), ~0u),
-        nullptr);
+    xcb_get_image_reply_t* reply =
+        xcb_get_image_reply(client.connection,
+                            xcb_get_image(client.connection, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                          client.screen->root, qint16(area.x()), qint16(area.y()),
+                                          quint16(size.width()), quint16(size.height()), ~0u),
+                            nullptr);
     if (!reply) throw std::runtime_error("get_image failed");
     const quint8* data = xcb_get_image_data(reply);
     const int bytes = client.bitsPerPixel / 8;

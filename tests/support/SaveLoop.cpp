@@ -1,10 +1,9 @@
 // A program for the test of killed saves: saves a 4K picture of one colour over the file
 // given, again and again with the next colour each time, saying each colour's number
 // before it starts that save, until it is killed.
-#include <cstdio>
-
 #include <QImage>
 #include <QString>
+#include <cstdio>
 
 #include "platform/toolkit/PictureFiles.h"
 

@@ -161,9 +161,9 @@ TEST(RegistryFileTest, EveryValueTypeSurvivesAWriteAndReadUnderEitherHeader) {
         for (const RegistryValue& value : everyValueType()) file->setValue(path, value);
         const std::string written = file->bytes();
         EXPECT_TRUE(written.starts_with(header)) << "plain text under the header it was read with";
-        EXPECT_TRUE(std::all_of(written.begin(), written.end(),
-                                [](char c) { return c > 0 && c < 0x7F; }))
-            << written;
+        EXPECT_TRUE(std::all_of(written.begin(), written.end(), [](char c) {
+            return c > 0 && c < 0x7F;
+        })) << written;
 
         const std::optional<RegistryFile> reread = RegistryFile::parse(written);
         ASSERT_TRUE(reread);
@@ -182,11 +182,10 @@ TEST(RegistryFileTest, WritesWhatTheStandardEditorWrites) {
         RegistryFile::parse("Windows Registry Editor Version 5.00\n");
     std::optional<RegistryFile> regedit4 = RegistryFile::parse("REGEDIT4\n");
     const RegistryKeyPath path = keyPath(A);
-    for (const RegistryValue& value :
-         {RegistryValue{"Expand", REG_EXPAND_SZ, bytes("%A%\0", 4)},
-          RegistryValue{"Multi", REG_MULTI_SZ, bytes("a\0b\0\0", 5)},
-          RegistryValue{"Text", REG_SZ, bytes("caf\xC3\xA9\0", 6)},
-          RegistryValue{"Latin-1", REG_SZ, bytes("caf\xE9\0", 5)}}) {
+    for (const RegistryValue& value : {RegistryValue{"Expand", REG_EXPAND_SZ, bytes("%A%\0", 4)},
+                                       RegistryValue{"Multi", REG_MULTI_SZ, bytes("a\0b\0\0", 5)},
+                                       RegistryValue{"Text", REG_SZ, bytes("caf\xC3\xA9\0", 6)},
+                                       RegistryValue{"Latin-1", REG_SZ, bytes("caf\xE9\0", 5)}}) {
         version5->setValue(path, value);
         regedit4->setValue(path, value);
     }

@@ -7,25 +7,25 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QDateTime>
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <csignal>
-#include <cstring>
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "support/StoreFixture.h"
-#include "support/StoredNames.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryFile.h"
 #include "platform/registry/RegistryStore.h"
 #include "settings/SettingAccess.h"
+#include "support/StoreFixture.h"
+#include "support/StoredNames.h"
 
 using namespace platform;
 using namespace testing_support;
@@ -113,7 +113,9 @@ TEST_F(RegistryStoreTest, EveryValueKindSurvivesTheStoreUnchanged) {
         {"Negative", {REG_DWORD, littleEndian(std::uint32_t(-300))}, {}},
         {"No NUL", {REG_SZ, "ab  "}, {}},
         {"Embedded NUL", {REG_SZ, std::string("a\0b\0", 4)}, {}},
-        {"Latin-1", {REG_SZ, std::string("caf\xE9\0", 5)}, {REG_SZ, std::string("caf\xC3\xA9\0", 6)}},
+        {"Latin-1",
+         {REG_SZ, std::string("caf\xE9\0", 5)},
+         {REG_SZ, std::string("caf\xC3\xA9\0", 6)}},
         {"Line break", {REG_SZ, std::string("one\ntwo\0", 8)}, {}},
         {"Zero bytes", {REG_SZ, ""}, {}},
         {"Binary", {REG_BINARY, binary}, {}},
@@ -137,8 +139,10 @@ TEST_F(RegistryStoreTest, EveryValueKindSurvivesTheStoreUnchanged) {
     const std::optional<RegistryFile> file = RegistryFile::parse(readFileBytes(userStorePath()));
     ASSERT_TRUE(file);
     EXPECT_TRUE(file->droppedLines().empty());
-    ASSERT_TRUE(file->findValue({"HKEY_CURRENT_USER", "Software", "Round Trip", "\xC3\xBC"
-                                 "bersicht"}, "Binary"));
+    ASSERT_TRUE(file->findValue({"HKEY_CURRENT_USER", "Software", "Round Trip",
+                                 "\xC3\xBC"
+                                 "bersicht"},
+                                "Binary"));
 }
 
 TEST_F(RegistryStoreTest, QueriesFollowTheRegistrysRules) {
@@ -323,7 +327,6 @@ TEST_F(RegistryStoreTest, AWriterKilledAtAnyMomentLeavesAWholeStore) {
         EXPECT_EQ(writtenCount("crash" + std::to_string(round)), written[round]);
 }
 
-
 const std::string ApplicationKey = "Software\\Kelderwyn Software\\Tessivane\\Main";
 
 std::string corpusFile(const char* name) {
@@ -353,7 +356,8 @@ TEST_F(RegistryStoreTest, ABadLineCostsOnlyThatLineAndTheOriginalIsKept) {
     const QStringList kept = keptCopies();
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(readFileBytes(QDir(userStoreFolder()).filePath(kept.front())), original);
-    const std::optional<RegistryFile> rewritten = RegistryFile::parse(readFileBytes(userStorePath()));
+    const std::optional<RegistryFile> rewritten =
+        RegistryFile::parse(readFileBytes(userStorePath()));
     ASSERT_TRUE(rewritten);
     EXPECT_TRUE(rewritten->droppedLines().empty());
     for (const char* name : {"Good1", "Good2", "Good3", "Good4", "New"})
@@ -436,7 +440,8 @@ TEST_F(RegistryStoreTest, SymbolicLinksAtTheWritersNamesAreLeftAlone) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (int second = 0; second < 5; ++second)
         planted << userStorePath() + ".kept-" + now.addSecs(second).toString("yyyyMMdd-HHmmss");
-    for (const QString& name : planted) ASSERT_TRUE(QFile::link(victim, name)) << name.toStdString();
+    for (const QString& name : planted)
+        ASSERT_TRUE(QFile::link(victim, name)) << name.toStdString();
 
     EXPECT_EQ(putValue(HKEY_CURRENT_USER, "Software\\A", "v", REG_DWORD, littleEndian(1)),
               ERROR_SUCCESS);
