@@ -14,6 +14,7 @@
 #include "app/PictureFile.h"
 #include "capture/Capture.h"
 #include "platform/core/App.h"
+#include "platform/core/DisplaySystem.h"
 #include "platform/core/EventPump.h"
 #include "platform/core/PlatformError.h"
 #include "platform/grab/ScreenGrabber.h"

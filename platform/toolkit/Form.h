@@ -13,7 +13,7 @@
 #include "platform/toolkit/Activation.h"
 #include "platform/toolkit/ModalSeam.h"
 #include "platform/toolkit/WindowFrame.h"
-#include "platform/toolkit/WindowPlacement.h"
+#include "platform/core/DisplaySystem.h"
 #include "platform/core/PlatformError.h"
 #include "platform/core/Twips.h"
 

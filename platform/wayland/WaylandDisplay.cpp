@@ -5,13 +5,15 @@
 #include <wayland-client.h>
 
 #include <QGuiApplication>
+
+#include "platform/core/DisplaySystem.h"
 #endif
 
 namespace platform::wayland {
 
 #ifdef MORROWICK_HAVE_WAYLAND
 bool roundTripWithCompositor() {
-    if (QGuiApplication::platformName() != QLatin1String("wayland")) return false;
+    if (qtWindowSystem() != WindowSystem::Wayland) return false;
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
     auto* display =
         native ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"))

@@ -16,11 +16,11 @@
 #include "app/MainWindowFixture.h"
 #include "capture/OverlayTestSupport.h"
 #include "capture/frmCaptureRectangle.h"
+#include "platform/core/DisplaySystem.h"
 #include "platform/grab/CaptureTestSupport.h"
 #include "platform/grab/ScreenshotPortal.h"
 #include "platform/toolkit/PictureSurface.h"
 #include "platform/toolkit/Toolbar.h"
-#include "platform/toolkit/WindowPlacement.h"
 #include "support/ExternalProgram.h"
 #include "support/TestEnvironment.h"
 

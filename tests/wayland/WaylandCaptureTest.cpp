@@ -8,6 +8,7 @@
 
 #include "app/MainWindowFixture.h"
 #include "capture/Capture.h"
+#include "platform/core/DisplaySystem.h"
 #include "platform/core/Rounding.h"
 #include "platform/grab/CaptureTestSupport.h"
 #include "platform/grab/PortalScreenGrabber.h"
@@ -16,7 +17,6 @@
 #include "platform/toolkit/ModalSeam.h"
 #include "platform/toolkit/PictureSurface.h"
 #include "platform/toolkit/Toolbar.h"
-#include "platform/toolkit/WindowPlacement.h"
 #include "settings/SettingAccess.h"
 #include "settings/SettingsSchema.h"
 #include "support/TestEnvironment.h"
