@@ -1,17 +1,14 @@
 #include "platform/wayland/WaylandDisplay.h"
 
-#ifdef MORROWICK_HAVE_WAYLAND
 #include <qpa/qplatformnativeinterface.h>
 #include <wayland-client.h>
 
 #include <QGuiApplication>
 
 #include "platform/core/DisplaySystem.h"
-#endif
 
 namespace platform::wayland {
 
-#ifdef MORROWICK_HAVE_WAYLAND
 bool roundTripWithCompositor() {
     if (qtWindowSystem() != WindowSystem::Wayland) return false;
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
@@ -20,8 +17,5 @@ bool roundTripWithCompositor() {
                : nullptr;
     return display && wl_display_roundtrip(display) >= 0;
 }
-#else
-bool roundTripWithCompositor() { return false; }
-#endif
 
 }  // namespace platform::wayland
