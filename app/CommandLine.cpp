@@ -14,6 +14,7 @@
 #include "capture/Capture.h"
 #include "output/PictureFile.h"
 #include "platform/core/App.h"
+#include "platform/core/DisplaySystem.h"
 #include "platform/core/EventPump.h"
 #include "platform/core/PlatformError.h"
 #include "platform/grab/ScreenGrabber.h"

@@ -4,12 +4,12 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "platform/core/DisplaySystem.h"
 #include "platform/core/EventPump.h"
 #include "platform/core/FailureKinds.h"
 #include "platform/core/Screen.h"
 #include "platform/toolkit/LineShape.h"
 #include "platform/toolkit/PictureSurface.h"
-#include "platform/toolkit/WindowPlacement.h"
 
 namespace capture {
 

@@ -12,6 +12,10 @@
 //                             Twips.h           twips <-> pixels <-> Qt's widget units; Rounding.h:
 //                             half-to-even
 //             Display         DisplayCheck.h    whether the display answers, before Qt starts
+//                             DisplaySystem.h   Wayland session or not, the window system Qt draws
+//                                               on, whether windows can be placed
+//                             DisplayBackends.h the native display services, one factory each
+//                                               (X11 where built, else none)
 //             Application     App.h             title, running file, version record
 //             Event pump      EventPump.h       DoEvents: one pass over every pending event
 //             Processes       StartProgram.h    start a program detached, from an argument vector
@@ -19,8 +23,7 @@
 // toolkit/    Windows         Form.h            forms: outer frame in twips, Move, Show, Hide,
 // Unload
 //                             Activation.h      Activate: becoming active among the program's own
-//                             windows WindowPlacement.h whether windows can be placed (not on
-//                             Wayland) Monitors.h        the monitor a window opens on, and whether
+//                             windows Monitors.h        the monitor a window opens on, and whether
 //                             a place
 //                                               lies on any monitor
 //                             Control.h         a control's place and size in its container's unit
@@ -56,11 +59,12 @@
 //                             ScreenshotPortal.h     the portal request itself
 //                             DesktopBackground.h  a known picture on the root window, for tests
 // x11/        X11 implementations of the grab, the desktop background, the desktop windows
-//             the clipboard manager check, the window frame, the RandR monitors and the
-//             root window's size
+//             the clipboard manager check, the window frame, the RandR monitors, the
+//             root window's size and the display probe; X11DisplayBackends.cpp picks them
 // wayland/    WaylandDisplay.h  a round trip with the compositor
 #include "platform/core/App.h"
 #include "platform/core/DisplayCheck.h"
+#include "platform/core/DisplaySystem.h"
 #include "platform/core/EventPump.h"
 #include "platform/core/FailureKinds.h"
 #include "platform/core/PlatformError.h"
@@ -91,4 +95,3 @@
 #include "platform/toolkit/ScrollBar16.h"
 #include "platform/toolkit/Toolbar.h"
 #include "platform/toolkit/WindowFrame.h"
-#include "platform/toolkit/WindowPlacement.h"

@@ -5,10 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/grab/ScreenGrabber.h"
-#ifdef MORROWICK_HAVE_XCB
-#include "platform/x11/XcbDisplayProbe.h"
-#endif
+#include "platform/core/DisplayBackends.h"
+#include "platform/core/DisplaySystem.h"
 
 namespace platform {
 
@@ -22,18 +20,10 @@ QByteArray optionOrEnvironment(int argc, char** argv, const char* option, const 
     return qgetenv(variable);
 }
 
-bool runsOnX(int argc, char** argv) {
-    const QByteArray platformName = optionOrEnvironment(argc, argv, "-platform", "QT_QPA_PLATFORM");
-    if (platformName.isEmpty()) return !inWaylandSession();
-    return platformName.startsWith("xcb");
-}
+bool runsOnX(int argc, char** argv) { return qtWindowSystem(argc, argv) == WindowSystem::X11; }
 
 bool xServerAnswers(const QByteArray& displayName) {
-#ifdef MORROWICK_HAVE_XCB
-    return x11::xServerAnswers(displayName);
-#else
-    return !displayName.isEmpty();
-#endif
+    return makeDisplayProbe()->serverAnswers(displayName);
 }
 
 QtMessageHandler previousHandler = nullptr;
@@ -70,8 +60,7 @@ std::optional<QString> unreachableDisplay(int argc, char** argv) {
 }
 
 std::optional<QString> undrawableDisplay() {
-#ifdef MORROWICK_HAVE_XCB
-    if (const auto screen = x11::screenQtCannotPaint()) {
+    if (const auto screen = makeDisplayProbe()->screenQtCannotPaint()) {
         return QCoreApplication::translate(
                    "platform",
                    "Cannot draw windows on display %1: its screen is %2, which "
@@ -79,7 +68,6 @@ std::optional<QString> undrawableDisplay() {
                    "24 bits, or capture with --full-screen FILE.")
             .arg(QString::fromLocal8Bit(qgetenv("DISPLAY")), *screen);
     }
-#endif
     return std::nullopt;
 }
 

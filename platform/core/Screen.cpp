@@ -4,10 +4,8 @@
 #include <QScreen>
 #include <cmath>
 
+#include "platform/core/DisplayBackends.h"
 #include "platform/core/PlatformError.h"
-#ifdef MORROWICK_HAVE_XCB
-#include "platform/x11/X11RootWindow.h"
-#endif
 
 namespace platform::Screen {
 
@@ -20,10 +18,9 @@ QScreen& primary() {
 }
 
 QSize pixelSize() {
-#ifdef MORROWICK_HAVE_XCB
     // The root window is exact where Qt's scaled geometry rounds.
-    if (const auto root = x11::rootWindowSizeOnQtDisplay()) return *root;
-#endif
+    const auto root = makeRootWindowBackend();
+    if (const auto size = root ? root->size() : std::nullopt) return *size;
     const QSize widgetUnits = primary().virtualSize();
     const double ratio = PixelsPerWidgetUnit();
     return {static_cast<int>(std::lround(widgetUnits.width() * ratio)),

@@ -1,22 +1,17 @@
 #include "platform/grab/DesktopBackground.h"
 
-#ifdef MORROWICK_HAVE_XCB
-#include "platform/x11/X11DesktopBackground.h"
-#endif
+#include "platform/core/DisplayBackends.h"
 
 namespace platform {
 
-#ifdef MORROWICK_HAVE_XCB
 bool setDesktopBackground(const QImage& image) {
-    return x11::setRootBackgroundOnQtConnection(image);
+    const auto backend = makeDesktopBackgroundBackend();
+    return backend && backend->show(image);
 }
 
 bool setDesktopBackgroundForDisplay(const QByteArray& displayName, const QImage& image) {
-    return x11::setRootBackgroundOnDisplay(displayName, image);
+    const auto backend = makeDesktopBackgroundBackend(displayName);
+    return backend && backend->show(image);
 }
-#else
-bool setDesktopBackground(const QImage&) { return false; }
-bool setDesktopBackgroundForDisplay(const QByteArray&, const QImage&) { return false; }
-#endif
 
 }  // namespace platform

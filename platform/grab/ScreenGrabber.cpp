@@ -3,12 +3,11 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "platform/core/DisplayBackends.h"
+#include "platform/core/DisplaySystem.h"
 #include "platform/core/PlatformError.h"
 #include "platform/grab/PortalScreenGrabber.h"
 #include "platform/grab/QtScreenGrabber.h"
-#ifdef MORROWICK_HAVE_XCB
-#include "platform/x11/X11ScreenGrabber.h"
-#endif
 
 namespace platform {
 
@@ -20,16 +19,6 @@ QSize ScreenGrabber::DesktopSize() {
 
 namespace {
 
-// nullptr where Qt does not run on xcb.
-std::unique_ptr<ScreenGrabber> x11Grabber(GrabBackend backend) {
-#ifdef MORROWICK_HAVE_XCB
-    return x11::X11ScreenGrabber::onQtConnection(backend);
-#else
-    Q_UNUSED(backend);
-    return nullptr;
-#endif
-}
-
 std::unique_ptr<ScreenGrabber> automaticGrabber() {
     const QString forced = qEnvironmentVariable("MORROWICK_GRAB");
     if (forced == QLatin1String("portal")) return std::make_unique<PortalScreenGrabber>();
@@ -37,16 +26,11 @@ std::unique_ptr<ScreenGrabber> automaticGrabber() {
     // Under XWayland too: the X server there sees only the X windows, not the screen.
     if (forced != QLatin1String("x11") && inWaylandSession())
         return std::make_unique<PortalScreenGrabber>();
-    if (auto grabber = x11Grabber(GrabBackend::Automatic)) return grabber;
+    if (auto grabber = makeNativeScreenGrabber(GrabBackend::Automatic)) return grabber;
     return std::make_unique<QtScreenGrabber>();
 }
 
 }  // namespace
-
-bool inWaylandSession() {
-    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-           qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
-}
 
 std::unique_ptr<ScreenGrabber> makeScreenGrabber(GrabBackend backend) {
     switch (backend) {
@@ -60,7 +44,7 @@ std::unique_ptr<ScreenGrabber> makeScreenGrabber(GrabBackend backend) {
         case GrabBackend::X11GetImage:
             break;
     }
-    if (auto grabber = x11Grabber(backend)) return grabber;
+    if (auto grabber = makeNativeScreenGrabber(backend)) return grabber;
     throw PlatformError("No X server to grab the screen from");
 }
 
@@ -69,12 +53,7 @@ std::unique_ptr<ScreenGrabber> makeScreenGrabberForDisplay(const QByteArray& dis
     if (backend == GrabBackend::Qt) throw PlatformError("Qt grabs only the display it runs on");
     if (backend == GrabBackend::Portal)
         throw PlatformError("The portal grabs only its own desktop");
-#ifdef MORROWICK_HAVE_XCB
-    return x11::X11ScreenGrabber::onDisplay(displayName, backend);
-#else
-    Q_UNUSED(displayName);
-    throw PlatformError("No X server to grab the screen from");
-#endif
+    return makeNativeScreenGrabberForDisplay(displayName, backend);
 }
 
 }  // namespace platform

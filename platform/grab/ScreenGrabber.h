@@ -59,10 +59,6 @@ public:
 
 enum class GrabBackend { Automatic, X11Shm, X11GetImage, Qt, Portal };
 
-// Whether the desktop is a Wayland session (WAYLAND_DISPLAY set, or XDG_SESSION_TYPE is
-// "wayland"), whether this program runs there natively or under XWayland.
-bool inWaylandSession();
-
 // Automatic picks the screenshot portal in a Wayland session; elsewhere X11 with shared
 // memory when Qt runs on xcb and the server offers MIT-SHM, plain get-image when it does
 // not, and Qt's screen grab where no X server is reachable. MORROWICK_GRAB set to

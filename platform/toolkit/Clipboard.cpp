@@ -13,14 +13,12 @@
 #include <QTemporaryFile>
 #include <cstring>
 
+#include "platform/core/DisplayBackends.h"
+#include "platform/core/DisplaySystem.h"
 #include "platform/core/PlatformError.h"
 #include "platform/toolkit/BmpEncoder.h"
 #include "platform/toolkit/PictureFiles.h"
 #include "platform/toolkit/PictureMimeData.h"
-
-#ifdef MORROWICK_HAVE_XCB
-#include "platform/x11/ClipboardManager.h"
-#endif
 
 namespace platform::Clipboard {
 
@@ -38,15 +36,12 @@ QClipboard& clipboard() {
 }
 
 bool clipboardManagerRuns() {
-#ifdef MORROWICK_HAVE_XCB
+    const auto manager = makeClipboardManagerBackend();
     try {
-        return x11::clipboardManagerRuns();
+        return manager && manager->runs();
     } catch (const PlatformError&) {
         return false;
     }
-#else
-    return false;
-#endif
 }
 
 // On Wayland only a client with the keyboard focus may take the clipboard, which a
@@ -86,15 +81,15 @@ void SetData(const PictureObject& picture) {
 
 std::optional<qint64> keepAfterExit() {
     if (!qGuiApp) return std::nullopt;
-    const QString platformName = QGuiApplication::platformName();
-    const bool wayland = platformName == QLatin1String("wayland");
-    if (!wayland && platformName != QLatin1String("xcb")) return std::nullopt;
+    const WindowSystem windowSystem = qtWindowSystem();
+    const bool wayland = windowSystem == WindowSystem::Wayland;
+    if (!wayland && windowSystem != WindowSystem::X11) return std::nullopt;
     QClipboard& board = clipboard();
     const auto* data = qobject_cast<const PictureMimeData*>(board.mimeData(QClipboard::Clipboard));
     if (!data || !board.ownsClipboard()) return std::nullopt;
     // Under XWayland too: there the X11 hand-over left nothing to paste once the program
     // had gone (sway), while wl-copy serves X11 and Wayland programs alike.
-    if (wayland || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    if (wayland || inWaylandSession()) {
         if (const auto copier = handToWlCopy(*data)) return copier;
         if (wayland) return std::nullopt;
     }

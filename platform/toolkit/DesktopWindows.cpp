@@ -1,29 +1,16 @@
 #include "platform/toolkit/DesktopWindows.h"
 
-#include <QtGlobal>
-
-#ifdef MORROWICK_HAVE_XCB
-#include "platform/x11/X11DesktopWindows.h"
-#endif
+#include "platform/core/DisplayBackends.h"
 
 namespace platform {
 
 std::vector<DesktopWindow> FindDesktopWindows(DesktopWindowKind kind) {
-#ifdef MORROWICK_HAVE_XCB
-    return x11::findDesktopWindows(kind);
-#else
-    Q_UNUSED(kind);
-    return {};
-#endif
+    const auto backend = makeDesktopWindowsBackend();
+    return backend ? backend->find(kind) : std::vector<DesktopWindow>();
 }
 
 void ShowDesktopWindows(DesktopWindowKind kind, bool visible) {
-#ifdef MORROWICK_HAVE_XCB
-    x11::showDesktopWindows(kind, visible);
-#else
-    Q_UNUSED(kind);
-    Q_UNUSED(visible);
-#endif
+    if (const auto backend = makeDesktopWindowsBackend()) backend->show(kind, visible);
 }
 
 }  // namespace platform

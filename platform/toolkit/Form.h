@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/core/DisplaySystem.h"
 #include "platform/core/PlatformError.h"
 #include "platform/core/Twips.h"
 #include "platform/toolkit/Activation.h"
 #include "platform/toolkit/ModalSeam.h"
 #include "platform/toolkit/WindowFrame.h"
-#include "platform/toolkit/WindowPlacement.h"
 
 namespace platform {
 

@@ -5,13 +5,10 @@
 #include <QRect>
 #include <QScreen>
 
+#include "platform/core/DisplayBackends.h"
 #include "platform/core/PlatformError.h"
 #include "platform/core/Screen.h"
 #include "platform/core/Twips.h"
-
-#ifdef MORROWICK_HAVE_XCB
-#include "platform/x11/X11Monitors.h"
-#endif
 
 namespace platform {
 
@@ -20,8 +17,8 @@ namespace {
 // Monitors in pixels, the home one first.
 QList<QRect> monitorsHomeFirst() {
     QList<QRect> monitors;
-#ifdef MORROWICK_HAVE_XCB
-    if (const auto layout = x11::monitorLayout()) {
+    const auto backend = makeMonitorLayoutBackend();
+    if (const auto layout = backend ? backend->layout() : std::nullopt) {
         // RandR counts pixels, as twips per pixel do.
         monitors = layout->monitors;
         int home = layout->primary;
@@ -31,7 +28,6 @@ QList<QRect> monitorsHomeFirst() {
         if (home > 0) monitors.move(home, 0);
         return monitors;
     }
-#endif
     QScreen* primary = QGuiApplication::primaryScreen();
     if (!primary) throw PlatformError("No screen");
     // Qt's screens measure widget units, which scaling enlarges.

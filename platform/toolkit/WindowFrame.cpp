@@ -4,9 +4,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#ifdef MORROWICK_HAVE_XCB
-#include "platform/x11/X11WindowFrame.h"
-#endif
+#include "platform/core/DisplayBackends.h"
 
 namespace platform {
 
@@ -14,11 +12,7 @@ std::optional<QMargins> frameExtents(QWidget& window, bool askEstimate) {
     // A window kept out of the manager's hands gets no frame, whatever the manager would
     // answer when asked for an estimate (xfwm4 answers with its usual decoration).
     if (window.windowFlags().testFlag(Qt::X11BypassWindowManagerHint)) return QMargins();
-#ifdef MORROWICK_HAVE_XCB
-    if (auto* frame = x11::X11WindowFrame::instance())
-        return frame->extents(window.winId(), askEstimate);
-#endif
-    Q_UNUSED(askEstimate);
+    if (auto* frame = windowFrameBackend()) return frame->extents(window.winId(), askEstimate);
     if (!window.isVisible()) return std::nullopt;
     const QRect outer = window.frameGeometry();
     const QRect inner = window.geometry();
@@ -27,12 +21,10 @@ std::optional<QMargins> frameExtents(QWidget& window, bool askEstimate) {
 }
 
 void hideFromScreen(QWidget& window) {
-#ifdef MORROWICK_HAVE_XCB
-    if (auto* frame = x11::X11WindowFrame::instance(); frame && window.isVisible()) {
+    if (auto* frame = windowFrameBackend(); frame && window.isVisible()) {
         frame->hideAndWait(window.winId(), [&window] { window.hide(); });
         return;
     }
-#endif
     window.hide();
 }
 

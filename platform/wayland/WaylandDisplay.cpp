@@ -1,25 +1,21 @@
 #include "platform/wayland/WaylandDisplay.h"
 
-#ifdef MORROWICK_HAVE_WAYLAND
 #include <qpa/qplatformnativeinterface.h>
 #include <wayland-client.h>
 
 #include <QGuiApplication>
-#endif
+
+#include "platform/core/DisplaySystem.h"
 
 namespace platform::wayland {
 
-#ifdef MORROWICK_HAVE_WAYLAND
 bool roundTripWithCompositor() {
-    if (QGuiApplication::platformName() != QLatin1String("wayland")) return false;
+    if (qtWindowSystem() != WindowSystem::Wayland) return false;
     QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
     auto* display =
         native ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"))
                : nullptr;
     return display && wl_display_roundtrip(display) >= 0;
 }
-#else
-bool roundTripWithCompositor() { return false; }
-#endif
 
 }  // namespace platform::wayland

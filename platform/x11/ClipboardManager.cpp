@@ -7,7 +7,7 @@
 
 namespace platform::x11 {
 
-bool clipboardManagerRuns() {
+bool X11ClipboardManager::runs() {
     const std::shared_ptr<XcbConnection> connection = XcbConnection::ofQt();
     if (!connection) return false;
     xcb_connection_t* c = connection->get();

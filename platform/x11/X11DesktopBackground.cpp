@@ -90,8 +90,6 @@ bool setRootBackground(const XcbConnection& connection, const QImage& image, boo
     return true;
 }
 
-}  // namespace
-
 bool setRootBackgroundOnQtConnection(const QImage& image) {
     try {
         const std::shared_ptr<XcbConnection> connection = XcbConnection::ofQt();
@@ -121,6 +119,16 @@ bool setRootBackgroundOnDisplay(const QByteArray& displayName, const QImage& ima
     } catch (const PlatformError&) {
         return false;
     }
+}
+
+}  // namespace
+
+X11DesktopBackground::X11DesktopBackground(std::optional<QByteArray> displayName)
+    : m_displayName(std::move(displayName)) {}
+
+bool X11DesktopBackground::show(const QImage& image) {
+    return m_displayName ? setRootBackgroundOnDisplay(*m_displayName, image)
+                         : setRootBackgroundOnQtConnection(image);
 }
 
 }  // namespace platform::x11

@@ -121,7 +121,7 @@ private:
 
 }  // namespace
 
-std::vector<DesktopWindow> findDesktopWindows(DesktopWindowKind kind) {
+std::vector<DesktopWindow> X11DesktopWindows::find(DesktopWindowKind kind) {
     const std::shared_ptr<XcbConnection> x = XcbConnection::ofQt();
     if (!x) return {};
     xcb_connection_t* connection = x->get();
@@ -135,7 +135,7 @@ std::vector<DesktopWindow> findDesktopWindows(DesktopWindowKind kind) {
     return found;
 }
 
-void showDesktopWindows(DesktopWindowKind kind, bool visible) {
+void X11DesktopWindows::show(DesktopWindowKind kind, bool visible) {
     const std::shared_ptr<XcbConnection> x = XcbConnection::ofQt();
     if (!x) return;
     xcb_connection_t* connection = x->get();

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <vector>
-
-#include "platform/toolkit/DesktopWindows.h"
+#include "platform/core/DisplayBackends.h"
 
 // The desktop's own windows by their freedesktop window type: the desktop icons are the
 // top-level window of type _NET_WM_WINDOW_TYPE_DESKTOP, the panels every one of type
@@ -10,7 +8,10 @@
 // run on X.
 namespace platform::x11 {
 
-std::vector<DesktopWindow> findDesktopWindows(DesktopWindowKind kind);
-void showDesktopWindows(DesktopWindowKind kind, bool visible);
+class X11DesktopWindows final : public DesktopWindowsBackend {
+public:
+    std::vector<DesktopWindow> find(DesktopWindowKind kind) override;
+    void show(DesktopWindowKind kind, bool visible) override;
+};
 
 }  // namespace platform::x11

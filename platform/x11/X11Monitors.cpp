@@ -7,7 +7,7 @@
 
 namespace platform::x11 {
 
-std::optional<MonitorLayout> monitorLayout() {
+std::optional<MonitorLayout> X11MonitorLayout::layout() {
     const std::shared_ptr<XcbConnection> connection = XcbConnection::ofQt();
     if (!connection) return std::nullopt;
     xcb_connection_t* c = connection->get();

@@ -5,7 +5,7 @@
 
 namespace platform::x11 {
 
-std::optional<QSize> rootWindowSizeOnQtDisplay() {
+std::optional<QSize> X11RootWindow::size() {
     const std::shared_ptr<XcbConnection> connection = XcbConnection::ofQt();
     if (!connection) return std::nullopt;
     // Asked each time: a monitor added or removed since the start resizes the root.

@@ -1,12 +1,14 @@
 #pragma once
 
-#include <QSize>
-#include <optional>
+#include "platform/core/DisplayBackends.h"
 
 namespace platform::x11 {
 
-// The size of the root window (every monitor) of the display Qt runs on, in device
-// pixels as the server has it now; nullopt where Qt does not run on xcb.
-std::optional<QSize> rootWindowSizeOnQtDisplay();
+// The size of the root window (every monitor) of the display Qt runs on; nullopt where Qt
+// does not run on xcb.
+class X11RootWindow final : public RootWindowBackend {
+public:
+    std::optional<QSize> size() override;
+};
 
 }  // namespace platform::x11

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/core/DisplayBackends.h"
+
 namespace platform::x11 {
 
 class XcbConnection;
@@ -19,21 +21,21 @@ class XcbConnection;
 // Property reads go over Qt's connection, so they follow Qt's own requests in order; the
 // wait watches events on a connection of its own, as Qt's reader thread would take them
 // from Qt's.
-class X11WindowFrame {
+class X11WindowFrame final : public WindowFrameBackend {
 public:
     // The one instance of this process; nullptr when Qt does not run on xcb or its server
     // has gone.
     static X11WindowFrame* instance();
 
-    std::optional<QMargins> extents(WId client, bool askEstimate);
-    void hideAndWait(WId client, const std::function<void()>& hide);
+    std::optional<QMargins> extents(WId client, bool askEstimate) override;
+    void hideAndWait(WId client, const std::function<void()>& hide) override;
     // Runs a change of what the screen shows, and where a compositing manager runs,
     // returns once it has painted the area again (bounded like a hide).
     void repaintAndWait(const std::function<void()>& change, const QRect& area);
 
     X11WindowFrame(std::shared_ptr<XcbConnection> qtConnection,
                    std::shared_ptr<XcbConnection> ownConnection);
-    ~X11WindowFrame();
+    ~X11WindowFrame() override;
 
 private:
     std::optional<QMargins> readExtents(xcb_window_t client) const;

@@ -27,7 +27,7 @@ QString className(std::uint8_t visualClass) {
 
 }  // namespace
 
-bool xServerAnswers(const QByteArray& displayName) {
+bool XcbDisplayProbe::serverAnswers(const QByteArray& displayName) {
     if (displayName.isEmpty()) return false;
     xcb_connection_t* connection = xcb_connect(displayName.constData(), nullptr);
     const bool answers = xcb_connection_has_error(connection) == 0;
@@ -35,7 +35,7 @@ bool xServerAnswers(const QByteArray& displayName) {
     return answers;
 }
 
-std::optional<QString> screenQtCannotPaint() {
+std::optional<QString> XcbDisplayProbe::screenQtCannotPaint() {
     const std::shared_ptr<XcbConnection> connection = XcbConnection::ofQt();
     if (!connection) return std::nullopt;
     const int depth = connection->screen().root_depth;

@@ -1,16 +1,15 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-#include <optional>
+#include "platform/core/DisplayBackends.h"
 
 namespace platform::x11 {
 
-// Whether an X server answers at the display name (empty: none named).
-bool xServerAnswers(const QByteArray& displayName);
-
-// The kind of the screen Qt runs on ("8-bit PseudoColor") when Qt has no image format to
-// paint windows on it with; nothing where it has one or Qt does not run on xcb.
-std::optional<QString> screenQtCannotPaint();
+// Asks the X server itself; the screen Qt cannot paint is nothing where Qt does not run
+// on xcb.
+class XcbDisplayProbe final : public DisplayProbe {
+public:
+    bool serverAnswers(const QByteArray& displayName) override;
+    std::optional<QString> screenQtCannotPaint() override;
+};
 
 }  // namespace platform::x11

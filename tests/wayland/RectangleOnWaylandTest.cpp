@@ -14,10 +14,10 @@
 #include <functional>
 
 #include "capture/frmCaptureRectangle.h"
+#include "platform/core/DisplaySystem.h"
 #include "platform/grab/ScreenshotPortal.h"
 #include "platform/toolkit/PictureSurface.h"
 #include "platform/toolkit/Toolbar.h"
-#include "platform/toolkit/WindowPlacement.h"
 #include "support/CaptureTestSupport.h"
 #include "support/ExternalProgram.h"
 #include "support/MainWindowFixture.h"

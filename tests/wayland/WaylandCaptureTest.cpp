@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "capture/Capture.h"
+#include "platform/core/DisplaySystem.h"
 #include "platform/core/Rounding.h"
 #include "platform/grab/PortalScreenGrabber.h"
 #include "platform/grab/ScreenshotPortal.h"
@@ -14,7 +15,6 @@
 #include "platform/toolkit/ModalSeam.h"
 #include "platform/toolkit/PictureSurface.h"
 #include "platform/toolkit/Toolbar.h"
-#include "platform/toolkit/WindowPlacement.h"
 #include "settings/SettingAccess.h"
 #include "settings/SettingsSchema.h"
 #include "support/CaptureTestSupport.h"

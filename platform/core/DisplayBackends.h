@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QWindow>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/grab/ScreenGrabber.h"
+#include "platform/toolkit/DesktopWindows.h"
+
+// The services a native display backend gives, each as a plain interface with one factory.
+// The build compiles either the X11 factories (x11/X11DisplayBackends.cpp) or ones that
+// offer no backend (core/NoDisplayBackends.cpp); callers fall back to Qt where they get none.
+// Backends of the display Qt draws on exist only where Qt draws on X11.
+namespace platform {
+
+// The window manager's frame around the program's top-level windows.
+class WindowFrameBackend {
+public:
+    virtual ~WindowFrameBackend() = default;
+    virtual std::optional<QMargins> extents(WId window, bool askEstimate) = 0;
+    // Runs hide and returns once the window has left the screen.
+    virtual void hideAndWait(WId window, const std::function<void()>& hide) = 0;
+};
+// The one instance of this process; nullptr where there is none or its server has gone.
+WindowFrameBackend* windowFrameBackend();
+
+// The monitors of the screen in device pixels.
+struct MonitorLayout {
+    QList<QRect> monitors;
+    int primary = -1;  // the index of the monitor marked primary; -1 when none is
+    QPoint pointer;    // where the pointer stands on the screen
+};
+class MonitorLayoutBackend {
+public:
+    virtual ~MonitorLayoutBackend() = default;
+    // nullopt where the display tells no monitors of its own.
+    virtual std::optional<MonitorLayout> layout() = 0;
+};
+std::unique_ptr<MonitorLayoutBackend> makeMonitorLayoutBackend();
+
+class DesktopWindowsBackend {
+public:
+    virtual ~DesktopWindowsBackend() = default;
+    virtual std::vector<DesktopWindow> find(DesktopWindowKind kind) = 0;
+    virtual void show(DesktopWindowKind kind, bool visible) = 0;
+};
+std::unique_ptr<DesktopWindowsBackend> makeDesktopWindowsBackend();
+
+class DesktopBackgroundBackend {
+public:
+    virtual ~DesktopBackgroundBackend() = default;
+    // False where the image does not suit the screen or the display cannot be reached.
+    virtual bool show(const QImage& image) = 0;
+};
+std::unique_ptr<DesktopBackgroundBackend> makeDesktopBackgroundBackend();
+// For a display of its own, named as in DISPLAY.
+std::unique_ptr<DesktopBackgroundBackend> makeDesktopBackgroundBackend(
+    const QByteArray& displayName);
+
+class RootWindowBackend {
+public:
+    virtual ~RootWindowBackend() = default;
+    // The whole screen in device pixels as the server has it now.
+    virtual std::optional<QSize> size() = 0;
+};
+std::unique_ptr<RootWindowBackend> makeRootWindowBackend();
+
+class ClipboardManagerBackend {
+public:
+    virtual ~ClipboardManagerBackend() = default;
+    // Whether a clipboard manager takes the clipboard when the program's connection closes.
+    // Throws PlatformError.
+    virtual bool runs() = 0;
+};
+std::unique_ptr<ClipboardManagerBackend> makeClipboardManagerBackend();
+
+// Asked before and as Qt opens its display; there is always one.
+class DisplayProbe {
+public:
+    virtual ~DisplayProbe() = default;
+    // Whether a display server answers at the name (empty: none named).
+    virtual bool serverAnswers(const QByteArray& displayName) = 0;
+    // The kind of screen Qt draws on ("8-bit PseudoColor") when Qt cannot paint windows
+    // there; nothing when it can.
+    virtual std::optional<QString> screenQtCannotPaint() = 0;
+};
+std::unique_ptr<DisplayProbe> makeDisplayProbe();
+
+// backend is Automatic, X11Shm or X11GetImage.
+std::unique_ptr<ScreenGrabber> makeNativeScreenGrabber(GrabBackend backend);
+// Throws PlatformError where the display cannot be opened or this build has no backend.
+std::unique_ptr<ScreenGrabber> makeNativeScreenGrabberForDisplay(const QByteArray& displayName,
+                                                                 GrabBackend backend);
+
+}  // namespace platform
