@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/pictureio/PictureFiles.h"
+#include "platform/pictureio/PngEncoder.h"
 #include "platform/toolkit/ModalSeam.h"
-#include "platform/toolkit/PictureFiles.h"
 #include "platform/toolkit/PictureSurface.h"
-#include "platform/toolkit/PngEncoder.h"
 #include "support/BenchApplication.h"
 #include "support/BenchScene.h"
 #include "support/PhotoPattern.h"

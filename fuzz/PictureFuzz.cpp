@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/core/PlatformError.h"
-#include "platform/toolkit/PictureFiles.h"
+#include "platform/pictureio/PictureFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {

@@ -5,8 +5,8 @@
 #include "output/PictureRequired.h"
 #include "platform/core/FailureKinds.h"
 #include "platform/core/PlatformError.h"
+#include "platform/pictureio/PictureFiles.h"
 #include "platform/toolkit/MessageBox.h"
-#include "platform/toolkit/PictureFiles.h"
 #include "platform/toolkit/PictureSurface.h"
 
 namespace output {

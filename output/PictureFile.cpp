@@ -7,8 +7,8 @@
 #include <QImageWriter>
 
 #include "platform/core/PlatformError.h"
-#include "platform/toolkit/BmpEncoder.h"
-#include "platform/toolkit/FileReplacement.h"
+#include "platform/pictureio/BmpEncoder.h"
+#include "platform/pictureio/FileReplacement.h"
 
 namespace output {
 

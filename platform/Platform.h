@@ -1,16 +1,14 @@
 #pragma once
 
+// clang-format off
 // The platform layer: what the rest of the program relies on from Qt, X11 and the OS,
 // offered in the program's own terms. Everything else is written against these headers;
 // none of them includes an X header (X11 code lives in platform/x11/).
 //
 // core/       Failures        PlatformError.h   the one exception type of every failing operation
-//                             FailureKinds.h    skip a failing step / end silently / end in a
-//                             message
-//             Units           Screen.h          twips per (device) pixel, the whole screen in twips
-//             and pixels
-//                             Twips.h           twips <-> pixels <-> Qt's widget units; Rounding.h:
-//                             half-to-even
+//                             FailureKinds.h    skip a failing step / end silently / end in a message
+//             Units           Screen.h          twips per (device) pixel, the whole screen in twips and pixels
+//                             Twips.h           twips <-> pixels <-> Qt's widget units; Rounding.h: half-to-even
 //             Display         DisplayCheck.h    whether the display answers, before Qt starts
 //                             DisplaySystem.h   Wayland session or not, the window system Qt draws
 //                                               on, whether windows can be placed
@@ -20,40 +18,34 @@
 //             Event pump      EventPump.h       DoEvents: one pass over every pending event
 //             Processes       StartProgram.h    start a program detached, from an argument vector
 //                             TerminationRequest.h  SIGTERM/SIGHUP as a call from the event loop
-// toolkit/    Windows         Form.h            forms: outer frame in twips, Move, Show, Hide,
-// Unload
-//                             Activation.h      Activate: becoming active among the program's own
-//                             windows Monitors.h        the monitor a window opens on, and whether
-//                             a place
+// toolkit/    Windows         Form.h            forms: outer frame in twips, Move, Show, Hide, Unload
+//                             Activation.h      Activate: becoming active among the program's own windows
+//                             Monitors.h        the monitor a window opens on, and whether a place
 //                                               lies on any monitor
 //                             Control.h         a control's place and size in its container's unit
 //                             Label.h           labels: caption, AutoSize, font name, Click
-//             Pictures        PictureObject.h   shared pixels with an optional palette, handle 0 if
-//             empty
-//                             PictureSurface.h  picture boxes: Picture, Image, Cls, PaintPicture,
-//                             mouse LineShape.h       dotted lines drawn over a surface
+//             Pictures        PictureObject.h   shared pixels with an optional palette, handle 0 if empty
+//                             PictureSurface.h  picture boxes: Picture, Image, Cls, PaintPicture, mouse
+//                             LineShape.h       dotted lines drawn over a surface
 //             Controls        ScrollBar16.h     16-bit scroll bars with a Change event
-//                             Toolbar.h         buttons by 1-based index, key, tool tip, picture,
-//                             style ImageList.h       the toolbar's pictures PictureFiles.h
-//                             LoadPicture (GIF, JPEG, BMP) and SavePicture (BMP) BmpEncoder.h the
-//                             bitmap file writer beneath SavePicture
+//                             Toolbar.h         buttons by 1-based index, key, tool tip, picture, style
+//                             ImageList.h       the toolbar's pictures
 //             Dialogs         MessageBox.h      message boxes; ModalSeam.h lets tests answer them
 //                             CommonDialog.h    the Open and Save file dialog (CD1)
 //             Outside world   Clipboard.h       Clear, SetData, and keeping a picture after exit
 //                             PictureMimeData.h a picture offered as PNG (made at once) and BMP
-//                             PngEncoder.h      the clipboard's fast PNG writer
-//                             PrintForm.h       a form's client area as one page on the default
-//                             printer
+//                             PrintForm.h       a form's client area as one page on the default printer
 //             Window manager  WindowFrame.h     frame extents, the hide that waits for the screen,
 //                                               the minimum size hint
-//             Desktop         DesktopWindows.h  the desktop-icons window and the panels: find,
-//             show, hide
-// registry/   Registry        Registry.h        RegCreateKeyExA ... RegCloseKey over the settings
-// files
+//             Desktop         DesktopWindows.h  the desktop-icons window and the panels: find, show, hide
+// pictureio/  Picture files   PictureFiles.h    LoadPicture (GIF, JPEG, BMP) and SavePicture (BMP)
+//                             BmpEncoder.h      the bitmap file writer beneath SavePicture
+//                             PngEncoder.h      the clipboard's fast PNG writer
+//                             FileReplacement.h a file written beside its target and renamed over it
+// registry/   Registry        Registry.h        RegCreateKeyExA ... RegCloseKey over the settings files
 //                             RegistryStore.h, RegistryFile.h, TextEncoding.h, FileLock.h:
 //                             the files beneath, their format, encodings and lock
-// grab/       Screen grab     ScreenGrabber.h   the desktop window and its size, palette facts, the
-// copy
+// grab/       Screen grab     ScreenGrabber.h   the desktop window and its size, palette facts, the copy
 //                             QtScreenGrabber.h the fallback where no X server is reachable
 //                             PortalScreenGrabber.h  Wayland: the desktop's screenshot portal
 //                             ScreenshotPortal.h     the portal request itself
@@ -62,6 +54,7 @@
 //             the clipboard manager check, the window frame, the RandR monitors, the
 //             root window's size and the display probe; X11DisplayBackends.cpp picks them
 // wayland/    WaylandDisplay.h  a round trip with the compositor
+// clang-format on
 #include "platform/core/App.h"
 #include "platform/core/DisplayCheck.h"
 #include "platform/core/DisplaySystem.h"
@@ -74,9 +67,11 @@
 #include "platform/core/TerminationRequest.h"
 #include "platform/core/Twips.h"
 #include "platform/grab/ScreenGrabber.h"
+#include "platform/pictureio/BmpEncoder.h"
+#include "platform/pictureio/FileReplacement.h"
+#include "platform/pictureio/PictureFiles.h"
 #include "platform/registry/Registry.h"
 #include "platform/toolkit/Activation.h"
-#include "platform/toolkit/BmpEncoder.h"
 #include "platform/toolkit/Clipboard.h"
 #include "platform/toolkit/CommonDialog.h"
 #include "platform/toolkit/Control.h"
@@ -87,7 +82,6 @@
 #include "platform/toolkit/LineShape.h"
 #include "platform/toolkit/MessageBox.h"
 #include "platform/toolkit/Monitors.h"
-#include "platform/toolkit/PictureFiles.h"
 #include "platform/toolkit/PictureMimeData.h"
 #include "platform/toolkit/PictureObject.h"
 #include "platform/toolkit/PictureSurface.h"

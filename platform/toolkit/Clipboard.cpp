@@ -16,8 +16,8 @@
 #include "platform/core/DisplayBackends.h"
 #include "platform/core/DisplaySystem.h"
 #include "platform/core/PlatformError.h"
-#include "platform/toolkit/BmpEncoder.h"
-#include "platform/toolkit/PictureFiles.h"
+#include "platform/pictureio/BmpEncoder.h"
+#include "platform/pictureio/PictureFiles.h"
 #include "platform/toolkit/PictureMimeData.h"
 
 namespace platform::Clipboard {

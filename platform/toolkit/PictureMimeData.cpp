@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "platform/core/PlatformError.h"
-#include "platform/toolkit/BmpEncoder.h"
-#include "platform/toolkit/PngEncoder.h"
+#include "platform/pictureio/BmpEncoder.h"
+#include "platform/pictureio/PngEncoder.h"
 
 namespace platform {
 

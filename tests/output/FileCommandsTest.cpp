@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "output/FileCommands.h"
+#include "platform/pictureio/PictureFiles.h"
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/ModalSeam.h"
-#include "platform/toolkit/PictureFiles.h"
 #include "platform/toolkit/PictureSurface.h"
 
 using platform::PictureObject;

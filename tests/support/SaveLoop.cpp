@@ -5,7 +5,7 @@
 #include <QString>
 #include <cstdio>
 
-#include "platform/toolkit/PictureFiles.h"
+#include "platform/pictureio/PictureFiles.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;

@@ -1,4 +1,4 @@
-#include "platform/toolkit/PictureFiles.h"
+#include "platform/pictureio/PictureFiles.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/core/PlatformError.h"
-#include "platform/toolkit/BmpEncoder.h"
-#include "platform/toolkit/FileReplacement.h"
+#include "platform/pictureio/BmpEncoder.h"
+#include "platform/pictureio/FileReplacement.h"
 
 namespace platform {
 

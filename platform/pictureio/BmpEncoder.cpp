@@ -1,4 +1,4 @@
-#include "platform/toolkit/BmpEncoder.h"
+#include "platform/pictureio/BmpEncoder.h"
 
 #include <QIODevice>
 #include <QtEndian>

@@ -9,7 +9,7 @@
 #include <QThread>
 
 #include "platform/core/PlatformError.h"
-#include "platform/toolkit/PictureFiles.h"
+#include "platform/pictureio/PictureFiles.h"
 #include "support/TestEnvironment.h"
 
 using testing_support::waitFor;

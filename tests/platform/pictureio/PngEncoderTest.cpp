@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "platform/toolkit/PngEncoder.h"
+#include "platform/pictureio/PngEncoder.h"
 #include "support/PicturePatterns.h"
 
 using testing_support::variedPattern;

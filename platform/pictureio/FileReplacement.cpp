@@ -1,4 +1,4 @@
-#include "platform/toolkit/FileReplacement.h"
+#include "platform/pictureio/FileReplacement.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

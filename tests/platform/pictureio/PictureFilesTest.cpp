@@ -10,7 +10,7 @@
 #include <QtEndian>
 
 #include "platform/core/PlatformError.h"
-#include "platform/toolkit/PictureFiles.h"
+#include "platform/pictureio/PictureFiles.h"
 #include "support/ExternalProgram.h"
 #include "support/PicturePatterns.h"
 

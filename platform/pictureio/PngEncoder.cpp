@@ -1,4 +1,4 @@
-#include "platform/toolkit/PngEncoder.h"
+#include "platform/pictureio/PngEncoder.h"
 
 #include <zlib.h>
 
