@@ -86,6 +86,7 @@ void RubberBand::attachTo(platform::PictureSurface& surface) {
 }
 
 void RubberBand::MouseDown(int button, int, float x, float y) {
+    if (m_releasing) return;
     if (m_host.gate && !m_host.gate()) return;
     Dragging = button == platform::PictureSurface::LeftButton;
     if (m_host.crossPointerOnPress)
@@ -109,10 +110,17 @@ void RubberBand::MouseMove(int, int, float x, float y) {
 }
 
 void RubberBand::MouseUp(int, int, float, float) {
+    // Clicks that arrive while a release pumps events (a double click, clicks queued on a
+    // busy machine) belong to that release: handled, they would end the host's selection a
+    // second time, under the first, and the frozen screen would be gone when it went on.
+    if (m_releasing) return;
     if (m_host.gate && !m_host.gate()) return;
+    m_releasing = true;
     if (m_host.beforeRelease) skipOnFailure(m_host.beforeRelease);
     copyOut();
     if (m_host.afterRelease) skipOnFailure(m_host.afterRelease);
+    // The host's unload, if any, deletes the band only once control is back in the loop.
+    m_releasing = false;
 }
 
 // The rectangle is what the band shows; the release position is not used. Every step

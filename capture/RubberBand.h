@@ -65,6 +65,8 @@ public:
 private:
     void copyOut();
 
+    bool m_releasing = false;
+
     RubberBandHost m_host;
 };
 

@@ -169,3 +169,31 @@ TEST_F(RectangleOverlayTest, FrozenScreenCoversTheWholeScreenAboveADock) {
     ASSERT_TRUE(xdotool(at(5, 5) + QStringList{"click", "1"}));
     EXPECT_TRUE(waitFor([&] { return overlay.isNull() && window->isVisible(); }));
 }
+
+// Clicks queued behind the release that ends the selection (a double click with no delay,
+// clicks sent while the machine is busy) reach the frozen screen while that release pumps
+// events: they are part of it, and the selection is the drag's.
+TEST_F(RectangleOverlayTest, ClicksQueuedBehindTheReleaseAreHarmless) {
+    QPointer<capture::frmCaptureRectangle> overlay = startCapture();
+    ASSERT_TRUE(overlay);
+    QWidget* canvas = overlay->Picture1->childAt(overlay->Picture1->mapFromGlobal(QPoint(10, 10)));
+    ASSERT_NE(canvas, nullptr);
+    const auto post = [&](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                          Qt::MouseButtons held) {
+        const QPointF local = canvas->mapFromGlobal(QPointF(at));
+        QCoreApplication::postEvent(
+            canvas, new QMouseEvent(type, local, canvas->mapTo(canvas->window(), local),
+                                    QPointF(at), button, held, Qt::NoModifier));
+    };
+    post(QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
+    post(QEvent::MouseMove, {20, 15}, Qt::NoButton, Qt::LeftButton);
+    post(QEvent::MouseButtonRelease, {20, 15}, Qt::LeftButton, Qt::NoButton);
+    for (int click = 0; click < 3; ++click) {
+        post(QEvent::MouseButtonPress, {40, 40}, Qt::LeftButton, Qt::LeftButton);
+        post(QEvent::MouseButtonRelease, {40, 40}, Qt::LeftButton, Qt::NoButton);
+    }
+    EXPECT_TRUE(waitFor([&] { return overlay.isNull() && window->isVisible(); }));
+    const QImage selected = window->Picture2->Picture().image();
+    ASSERT_EQ(selected.size(), QSize(10, 5));
+    EXPECT_TRUE(selected.convertToFormat(QImage::Format_RGB32) == pattern.copy(10, 10, 10, 5));
+}
