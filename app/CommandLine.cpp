@@ -155,6 +155,7 @@ private:
         const std::unique_ptr<QCoreApplication> application =
             wayland || request.clipboard ? std::make_unique<QGuiApplication>(argc, argv)
                                          : std::make_unique<QCoreApplication>(argc, argv);
+        platform::keepDispatcherChoiceToThisProcess();
         if (wayland) grabber = platform::makeScreenGrabber();
         // The display is open before the wait, so a missing one shows at once.
         if (request.delaySeconds > 0)

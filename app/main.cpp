@@ -9,12 +9,14 @@
 #include "platform/core/FailureKinds.h"
 #include "platform/core/Screen.h"
 #include "platform/core/TerminationRequest.h"
+#include "platform/core/ToolkitArguments.h"
 #include "platform/grab/ScreenGrabber.h"
 #include "platform/toolkit/Clipboard.h"
 
 int main(int argc, char** argv) {
     if (const auto served = platform::Clipboard::serveIfAsked(argc, argv)) return *served;
-    if (argc > 1) return app::runCommandLine(argc, argv);
+    // Only the program's own options make it the command-line tool.
+    if (!platform::OnlyToolkitArguments(argc, argv)) return app::runCommandLine(argc, argv);
     // Qt would abort on a missing display with advice that does not help.
     if (const auto problem = platform::unreachableDisplay(argc, argv)) {
         std::fprintf(stderr, "%s\n", problem->toLocal8Bit().constData());
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
     // would; Qt would abort.
     std::optional<platform::DisplayLossGuard> startGuard(std::in_place, argc, argv);
     QApplication application(argc, argv);
+    platform::keepDispatcherChoiceToThisProcess();
     QApplication::setApplicationName(QStringLiteral("Morrowick"));
     // Better than a window that never draws.
     if (const auto problem = platform::undrawableDisplay()) {

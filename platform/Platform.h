@@ -17,6 +17,7 @@
 //             Application     App.h             title, running file, version record
 //             Event pump      EventPump.h       DoEvents: one pass over every pending event
 //             Processes       StartProgram.h    start a program detached, from an argument vector
+//                             ToolkitArguments.h  whether a command line holds only Qt's own options
 //                             TerminationRequest.h  SIGTERM/SIGHUP as a call from the event loop
 // toolkit/    Windows         Form.h            forms: outer frame in twips, Move, Show, Hide, Unload
 //                             Activation.h      Activate: becoming active among the program's own windows
@@ -65,6 +66,7 @@
 #include "platform/core/Screen.h"
 #include "platform/core/StartProgram.h"
 #include "platform/core/TerminationRequest.h"
+#include "platform/core/ToolkitArguments.h"
 #include "platform/core/Twips.h"
 #include "platform/grab/ScreenGrabber.h"
 #include "platform/pictureio/BmpEncoder.h"

@@ -19,5 +19,6 @@ int main(int argc, char** argv) {
     platform::chooseEventDispatcher();
     platform::Screen::chooseWholeScaleFactors();
     QApplication application(argc, argv);
+    platform::keepDispatcherChoiceToThisProcess();
     return RUN_ALL_TESTS();
 }
