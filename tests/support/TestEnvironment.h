@@ -14,4 +14,11 @@ QString configHome();
 bool waitFor(const std::function<bool()>& condition,
              std::chrono::milliseconds bound = std::chrono::seconds(5));
 
+// Writes a shell script that only its owner may run and returns its path.
+QString writeScript(const QString& path, const QByteArray& body);
+
+// Waits for the file a started program writes (renamed into place once complete) and
+// returns its contents; empty when it does not come.
+QByteArray waitForFileContents(const QString& path);
+
 }  // namespace testing_support

@@ -2,7 +2,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include "platform/core/StartProgram.h"
@@ -15,19 +14,12 @@ TEST(EventPumpTest, TheDispatcherChoiceStaysWithThisProcess) {
     EXPECT_FALSE(dispatcher.contains("Glib")) << dispatcher.constData();
 
     QTemporaryDir folder;
-    const QString program = folder.filePath("record-environment");
-    QFile script(program);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(
-        "#!/bin/sh\nprintf '%s' \"${QT_NO_GLIB-unset}\" > \"$0.tmp\" && mv \"$0.tmp\" "
-        "\"$0.txt\"\n");
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString program =
+        testing_support::writeScript(folder.filePath("record-environment"),
+                                     "#!/bin/sh\nprintf '%s' \"${QT_NO_GLIB-unset}\" > \"$0.tmp\" "
+                                     "&& mv \"$0.tmp\" \"$0.txt\"\n");
 
     platform::StartProgram(program, {}, folder.path());
 
-    ASSERT_TRUE(testing_support::waitFor([&] { return QFile::exists(program + ".txt"); }));
-    QFile written(program + ".txt");
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), "unset");
+    EXPECT_EQ(testing_support::waitForFileContents(program + ".txt"), "unset");
 }

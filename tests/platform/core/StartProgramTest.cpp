@@ -15,24 +15,17 @@ namespace {
 // and it runs in the folder given.
 TEST(StartProgramTest, StartsTheProgramWithItsArgumentsAsGiven) {
     QTemporaryDir folder;
-    const QString program = folder.filePath("record-arguments");
-    QFile script(program);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(
+    const QString program = testing_support::writeScript(
+        folder.filePath("record-arguments"),
         "#!/bin/sh\n{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$0.tmp\"\n"
         "mv \"$0.tmp\" \"$0.txt\"\n");
-    script.close();
-    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString work = folder.filePath("work place");
     ASSERT_TRUE(QDir().mkpath(work));
     const QStringList arguments{"two words", "$HOME", "a;touch x", "'quoted'", "*", ""};
 
     platform::StartProgram(program, arguments, work);
 
-    ASSERT_TRUE(testing_support::waitFor([&] { return QFile::exists(program + ".txt"); }));
-    QFile written(program + ".txt");
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(written.readAll()),
+    EXPECT_EQ(QString::fromUtf8(testing_support::waitForFileContents(program + ".txt")),
               (QStringList{work} + arguments).join('\n') + '\n');
     EXPECT_FALSE(QFile::exists(QDir(work).filePath("x")));
 }
