@@ -72,8 +72,16 @@ void FileCommands::SaveAs() {
         CD1.FileName = QStringLiteral("Screenshot %1").arg(ScreenshotCounter);
         CD1.ShowSave();
         if (CD1.FileName.isEmpty()) return;
-        // The name exactly as chosen: one typed without ".bmp" is written without it.
-        platform::SavePicture(m_picture2.Image(), CD1.FileName);
+        // The name exactly as chosen: one typed without ".bmp" is written without it. A save
+        // that fails says so; the caption keeps naming what was there.
+        try {
+            platform::SavePicture(m_picture2.Image(), CD1.FileName);
+        } catch (const platform::PlatformError& error) {
+            platform::MsgBox(QStringLiteral("The image could not be saved as %1: %2.")
+                                 .arg(CD1.FileName, QString::fromStdString(error.what())),
+                             platform::MsgIcon::Exclamation, QStringLiteral("Save Image As"));
+            return;
+        }
         m_showFileName(bareFileName(CD1.FileName));
     });
 }

@@ -53,7 +53,13 @@ void replaceFile(const QString& path, Durability durability,
     if (!file.setPermissions(QFileInfo::exists(target) ? QFile::permissions(target)
                                                        : newFilePermissions()))
         fail(file.errorString());
-    write(file);
+    try {
+        write(file);
+    } catch (const PlatformError&) {
+        // The device's own reason (a full disk, say) says more than the writer's.
+        if (file.error() != QFileDevice::NoError) fail(file.errorString());
+        throw;
+    }
     if (!file.flush()) fail(file.errorString());
     if (durability == Durability::WaitForDisk && ::fsync(file.handle()) != 0) fail(systemError());
     if (std::rename(QFile::encodeName(file.fileName()).constData(),

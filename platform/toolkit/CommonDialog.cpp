@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include "platform/toolkit/ModalSeam.h"
 
@@ -24,6 +25,25 @@ QStringList CommonDialog::nameFilters(const QString& filter) {
     return entries;
 }
 
+namespace {
+
+QString& lastFolder() {
+    static QString folder;
+    return folder;
+}
+
+// Without a folder of its own a dialog would open in the working folder, which for a copy
+// started by New Window is the program's own folder: the last folder a file was chosen in,
+// else the user's pictures folder, else home.
+QString fallbackFolder() {
+    if (!lastFolder().isEmpty() && QFileInfo(lastFolder()).isDir()) return lastFolder();
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return pictures;
+    return QDir::homePath();
+}
+
+}  // namespace
+
 void CommonDialog::ShowOpen() { show(false); }
 void CommonDialog::ShowSave() { show(true); }
 
@@ -38,7 +58,8 @@ void CommonDialog::show(bool save) {
     dialog.setNameFilters(filters);
     if (FilterIndex >= 1 && FilterIndex <= filters.size())
         dialog.selectNameFilter(filters[FilterIndex - 1]);
-    if (!InitDir.isEmpty() && QFileInfo(InitDir).isDir()) dialog.setDirectory(InitDir);
+    dialog.setDirectory(QFileInfo(InitDir).isDir() && !InitDir.isEmpty() ? InitDir
+                                                                         : fallbackFolder());
     // A full path also moves the dialog to its folder, as the name box shows it.
     if (!FileName.isEmpty()) {
         const QFileInfo preset(FileName);
@@ -53,6 +74,7 @@ void CommonDialog::show(bool save) {
     const QStringList chosen = dialog.selectedFiles();
     FileName =
         dialog.result() == QDialog::Accepted && !chosen.isEmpty() ? chosen.first() : QString();
+    if (!FileName.isEmpty()) lastFolder() = QFileInfo(FileName).absolutePath();
 }
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/ModalSeam.h"
 #include "platform/toolkit/PictureSurface.h"
+#include "support/ScratchMount.h"
 
 using platform::PictureObject;
 using platform::ModalSeam::ShownMessage;
@@ -30,6 +31,7 @@ struct ShownDialog {
     QString selectedFilter;
     QString nameBox;  // the file the dialog would take as it stands
     bool save = false;
+    QString folder;  // the folder it opened in
 };
 
 // The main window's parts the commands work on, and a person who answers each dialog
@@ -45,9 +47,9 @@ protected:
     void SetUp() override {
         platform::ModalSeam::scriptDialogs([this](QDialog& dialog) {
             auto& files = dynamic_cast<QFileDialog&>(dialog);
-            shown.push_back({files.nameFilters(), files.selectedNameFilter(),
-                             files.selectedFiles().value(0),
-                             files.acceptMode() == QFileDialog::AcceptSave});
+            shown.push_back(
+                {files.nameFilters(), files.selectedNameFilter(), files.selectedFiles().value(0),
+                 files.acceptMode() == QFileDialog::AcceptSave, files.directory().absolutePath()});
             ASSERT_FALSE(choices.empty());
             const Choice choice = choices.front();
             choices.erase(choices.begin());
@@ -152,6 +154,43 @@ TEST_F(FileCommandsTest, SaveAsWithoutAPictureOnlySaysSo) {
     EXPECT_EQ(messages[0].icon, platform::MsgIcon::Information);
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(commands.ScreenshotCounter, 0);
+}
+
+TEST_F(FileCommandsTest, SaveAsThatFailsSaysWhyAndKeepsTheCaption) {
+    Picture2->setPicture(filled(20, 10, Qt::green));
+    const QString where = path(QStringLiteral("read-only"));
+    ASSERT_TRUE(QDir().mkpath(where));
+    const testing_support::ScratchMount mount(where);
+    if (!mount.mounted()) GTEST_SKIP() << "mounting a scratch file system needs root";
+    ASSERT_TRUE(mount.makeReadOnly());
+    const QString target = QDir(where).filePath(QStringLiteral("shot.bmp"));
+    choices = {{target, 0}};
+    commands.SaveAs();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains(target)) << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.contains(QStringLiteral("Read-only file system")))
+        << messages[0].text.toStdString();
+    EXPECT_EQ(messages[0].title, QStringLiteral("Save Image As"));
+    EXPECT_TRUE(fileNamesShown.isEmpty());
+    EXPECT_FALSE(QFile::exists(target));
+}
+
+// Open's own folder is one of another system, and Save As has none: neither opens in the
+// working folder, which for a copy started by New Window is the program's folder.
+TEST_F(FileCommandsTest, DialogsWithoutAFolderOpenInPicturesThenWhereTheLastFileWasChosen) {
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Pictures")));
+    qputenv("HOME", home.path().toLocal8Bit());
+    Picture2->setPicture(filled(20, 10, Qt::green));
+    const QString chosen = path(QStringLiteral("kept.bmp"));
+    choices = {{{}, 0}, {chosen, 0}, {{}, 0}};
+    commands.Open();
+    commands.SaveAs();
+    commands.SaveAs();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].folder, QDir(home.path()).filePath(QStringLiteral("Pictures")));
+    EXPECT_EQ(shown[1].folder, QDir(home.path()).filePath(QStringLiteral("Pictures")));
+    EXPECT_EQ(shown[2].folder, folder.path());
 }
 
 TEST(FileCommandsBareNameTest, IsTheTextAfterTheLastSlash) {

@@ -13,12 +13,14 @@
 #include "platform/pictureio/PictureFiles.h"
 #include "support/ExternalProgram.h"
 #include "support/PicturePatterns.h"
+#include "support/ScratchMount.h"
 
 using platform::LoadPicture;
 using platform::PictureObject;
 using platform::PlatformError;
 using platform::SavePicture;
 using testing_support::runProgram;
+using testing_support::ScratchMount;
 
 namespace {
 
@@ -217,35 +219,6 @@ TEST_F(PictureFilesTest, SavesBitmapsThatRoundTripAndOpenElsewhere) {
     }
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter("shot").size(), 1);
 }
-
-namespace {
-
-// A small file system of its own, mounted for one test and gone afterwards.
-class ScratchMount {
-public:
-    explicit ScratchMount(const QString& where) : m_where(where) {
-        m_mounted = getuid() == 0 &&
-                    runProgram(QStringLiteral("mount"),
-                               {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                QStringLiteral("size=256k"), QStringLiteral("tmpfs"), where})
-                            .exitCode == 0;
-    }
-    ~ScratchMount() {
-        if (m_mounted) runProgram(QStringLiteral("umount"), {m_where});
-    }
-    bool mounted() const { return m_mounted; }
-    bool makeReadOnly() const {
-        return runProgram(QStringLiteral("mount"),
-                          {QStringLiteral("-o"), QStringLiteral("remount,ro"), m_where})
-                   .exitCode == 0;
-    }
-
-private:
-    QString m_where;
-    bool m_mounted = false;
-};
-
-}  // namespace
 
 TEST_F(PictureFilesTest, FailedSaveLeavesTheExistingFileAsItWas) {
     const QByteArray before = QByteArray("an earlier picture, kept byte for byte\n").repeated(40);
