@@ -169,17 +169,6 @@ QList<Row> outputRowsFor(const QDir& raw, const QString& size) {
     Samples timings;
     collectTimings(raw.filePath(QStringLiteral("output-%1.json").arg(size)), timings);
     const auto at = [&timings](const QString& name) { return median(timings.value(name)); };
-    const auto row = [&size](const QString& figure, std::optional<double> ours,
-                             std::optional<double> baseline, double limit) {
-        return Row{figure,
-                   size,
-                   ours,
-                   baseline,
-                   QStringLiteral("ms"),
-                   divided(ours, baseline),
-                   QStringLiteral("≤ %1").arg(limit),
-                   [limit](double r) { return r <= limit; }};
-    };
     const auto diagnosis = [&size](const QString& figure, std::optional<double> ours,
                                    std::optional<double> baseline) {
         return Row{figure,
@@ -190,6 +179,13 @@ QList<Row> outputRowsFor(const QDir& raw, const QString& size) {
                    divided(ours, baseline),
                    QStringLiteral("none"),
                    {}};
+    };
+    const auto row = [&diagnosis](const QString& figure, std::optional<double> ours,
+                                  std::optional<double> baseline, double limit) {
+        Row judged = diagnosis(figure, ours, baseline);
+        judged.target = QStringLiteral("≤ %1").arg(limit);
+        judged.meets = [limit](double r) { return r <= limit; };
+        return judged;
     };
     QList<Row> rows;
     for (const QString& place : {QStringLiteral("tmpfs"), QStringLiteral("disk")}) {
