@@ -20,10 +20,13 @@ float ReadStoredTop() { return readTwips(kMainTop, kMainTopDefault); }
 float ReadStoredWidth() { return readTwips(kMainWidth, kMainWidthDefault); }
 float ReadStoredHeight() { return readTwips(kMainHeight, kMainHeightDefault); }
 
-void SaveStoredPosition(float left, float top) {
+bool SaveStoredPosition(float left, float top) {
     const QString key = applicationKey();
-    SaveDwordSetting(kSettingsRoot, key, kMainLeft, platform::toLong(left));
-    SaveDwordSetting(kSettingsRoot, key, kMainTop, platform::toLong(top));
+    const bool leftSaved =
+        SaveDwordSetting(kSettingsRoot, key, kMainLeft, platform::toLong(left)) == 0;
+    const bool topSaved =
+        SaveDwordSetting(kSettingsRoot, key, kMainTop, platform::toLong(top)) == 0;
+    return leftSaved && topSaved;
 }
 
 void SavePlacement(float left, float top, float width, float height) {

@@ -13,8 +13,9 @@ float ReadStoredTop();
 float ReadStoredWidth();
 float ReadStoredHeight();
 
-// The place alone, as the capture keeps it while the window is out of the way.
-void SaveStoredPosition(float left, float top);
+// The place alone, as the capture keeps it while the window is out of the way; whether
+// both values were written.
+bool SaveStoredPosition(float left, float top);
 void SavePlacement(float left, float top, float width, float height);
 
 std::int32_t ReadNextInstanceNumber();

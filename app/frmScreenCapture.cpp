@@ -284,15 +284,19 @@ void frmScreenCapture::GrabDesktopIntoPicture2() {
 }
 
 bool frmScreenCapture::SnapWholeScreen() {
-    SaveStoredPosition(Left(), Top());
+    const float shownLeft = Left();
+    const float shownTop = Top();
+    const bool positionStored = SaveStoredPosition(shownLeft, shownTop);
     Move(Left() + platform::Screen::Width(), Height());
     // Lets every other window repaint where this one stood before the screen is read.
     platform::DoEvents();
     for (std::int16_t pass = 1; pass <= 20000; ++pass) platform::DoEvents();
     Hide();
     GrabDesktopIntoPicture2();
-    setLeft(ReadStoredLeft());
-    setTop(ReadStoredTop());
+    // Where the place could not be stored, the store holds an older one: the window goes
+    // back to where it stood instead.
+    setLeft(positionStored ? ReadStoredLeft() : shownLeft);
+    setTop(positionStored ? ReadStoredTop() : shownTop);
     return true;
 }
 

@@ -55,6 +55,11 @@ start_window_manager() {
   [ -n "$command" ] || { echo "No window manager named $name in $window_manager_list" >&2; return 1; }
   program=${command%% *}
   window_manager_home=$(mktemp -d)
+  # Settings a manager starts with, where its defaults would put something on the screen
+  # (fluxbox: its toolbar, and a message box when it cannot set a wallpaper).
+  local settings
+  settings=$(dirname "${BASH_SOURCE[0]}")/window-manager-homes/$name
+  [ ! -d "$settings" ] || cp -R "$settings/." "$window_manager_home"
   log=$window_manager_home/log
   dbus-daemon --session --nofork --print-address=3 3>"$window_manager_home/bus" >>"$log" 2>&1 &
   window_manager_bus_pid=$!

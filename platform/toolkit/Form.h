@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QEvent>
 #include <QMargins>
 #include <QRect>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <optional>
 
@@ -108,8 +111,11 @@ protected:
         const bool handled = Window::event(event);
         switch (event->type()) {
             case QEvent::Show:
+                followFrameUntilFramed();
+                break;
             case QEvent::Move:
             case QEvent::Resize:
+                if (event->spontaneous()) dropRequestOnceMovedOnScreen();
                 followFrame();
                 break;
             default:
@@ -152,8 +158,29 @@ private:
         // Kept until the window manager has framed the window: its real frame may differ
         // from the estimate the client area was sized by, and a manager may place a window
         // that shows again by its own rules.
-        if (!m_framed || !this->isVisible()) m_requestedFrame = outer;
-        this->setGeometry(outer.marginsRemoved(frame()));
+        const QRect client = outer.marginsRemoved(frame());
+        if (!m_framed || !this->isVisible()) m_requestedFrame = {outer, client};
+        this->setGeometry(client);
+        if (m_requestedFrame) followFrameUntilFramed();
+    }
+
+    // Managers frame a shown window without a move or resize the program would see, so
+    // the frame is looked for until it is known: a requested frame left waiting would
+    // otherwise land on the user's first move. Without a manager nothing ever frames the
+    // window, and the request ends with the wait.
+    void followFrameUntilFramed() {
+        if (m_followingFrame) return;
+        m_followingFrame = true;
+        followFrameUntil(QDeadlineTimer(kFrameWait));
+    }
+    void followFrameUntil(QDeadlineTimer deadline) {
+        followFrame();
+        if (!m_requestedFrame || !this->isVisible() || deadline.hasExpired()) {
+            if (this->isVisible()) m_requestedFrame.reset();
+            m_followingFrame = false;
+            return;
+        }
+        QTimer::singleShot(kFramePoll, this, [this, deadline] { followFrameUntil(deadline); });
     }
 
     void followFrame() {
@@ -164,11 +191,21 @@ private:
         m_frame = extents;
         m_framed = true;
         if (changed) hintMinimumSize();
-        if (m_requestedFrame) {
-            const QRect client = m_requestedFrame->marginsRemoved(*extents);
+        if (!m_requestedFrame) return;
+        const QRect client = m_requestedFrame->outer.marginsRemoved(*extents);
+        m_requestedFrame.reset();
+        // Maximized or minimized meanwhile, the window is the manager's.
+        if (windowState() == WindowState::Normal && this->geometry() != client)
+            this->setGeometry(client);
+    }
+
+    // A manager may place or size a window its own way while it frames and maps it; that
+    // the request still mends. A change once the window is on the screen is the user's.
+    void dropRequestOnceMovedOnScreen() {
+        const QWindow* handle = this->windowHandle();
+        if (m_requestedFrame && handle && handle->isExposed() &&
+            this->geometry() != m_requestedFrame->client)
             m_requestedFrame.reset();
-            if (this->geometry() != client) this->setGeometry(client);
-        }
     }
 
     void hintMinimumSize() {
@@ -182,10 +219,19 @@ private:
             throw PlatformError("A form can't be moved or sized while minimized or maximized");
     }
 
+    static constexpr int kFramePoll = 20;
+    static constexpr int kFrameWait = 3000;
+
     mutable std::optional<QMargins> m_frame;
     mutable bool m_frameAsked = false;
     bool m_framed = false;
-    std::optional<QRect> m_requestedFrame;
+    bool m_followingFrame = false;
+    // The outer frame the program asked for, and the client area it was given for it.
+    struct RequestedFrame {
+        QRect outer;
+        QRect client;
+    };
+    std::optional<RequestedFrame> m_requestedFrame;
     QSize m_minimumOuter;
     QPoint m_unplacedPosition;
 };

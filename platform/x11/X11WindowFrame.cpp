@@ -157,9 +157,14 @@ std::optional<QMargins> X11WindowFrame::extentsOfFramed(xcb_window_t client) con
         x, xcb_translate_coordinates(x, client, frame, 0, 0), &error));
     const XcbReply<xcb_generic_error_t> offsetError(error);
     if (!outer || !inner || !offset) return std::nullopt;
-    const QMargins drawn(offset->dst_x, offset->dst_y, outer->width - inner->width - offset->dst_x,
-                         outer->height - inner->height - offset->dst_y);
+    // The frame window's own border (fluxbox draws one) is part of the frame.
+    const int border = outer->border_width;
+    const QMargins drawn(offset->dst_x + border, offset->dst_y + border,
+                         outer->width - inner->width - offset->dst_x + border,
+                         outer->height - inner->height - offset->dst_y + border);
+    // Where the manager publishes no extents, its frame window is all there is to go by.
     const std::optional<QMargins> said = readExtents(client);
+    if (!said) return drawn;
     return said == drawn ? said : std::nullopt;
 }
 

@@ -6,6 +6,8 @@
 #include "support/MainWindowFixture.h"
 #include "support/PicturePatterns.h"
 #include "support/SharedMemorySegments.h"
+#include "support/ShownFrame.h"
+#include "support/StoreFixture.h"
 #include "support/StoredNames.h"
 #include "support/TestEnvironment.h"
 
@@ -66,25 +68,48 @@ TEST_F(CaptureCommandTest, GrabsTheWholeScreenWithoutTheWindowAndPutsItBack) {
     EXPECT_EQ(window->Picture2->Top(), 0);
 }
 
+// A place that cannot be stored (no usable home, a full disk) is not read back: the store
+// still holds an older one, or none.
+TEST_F(CaptureCommandTest, WhereThePlaceCannotBeStoredTheWindowGoesBackWhereItStood) {
+    window->Move(3720, 3030);
+    ASSERT_TRUE(testing_support::waitFor([&] { return window->Left() == 3720; }));
+    const QString storeFolder = testing_support::userStoreFolder();
+    QDir(storeFolder).removeRecursively();
+    testing_support::writeFileBytes(storeFolder, "a file where the store's folder belongs");
+
+    window->mnuFullScreen->trigger();
+
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        return window->Left() == 3720 && window->Top() == 3030;
+    })) << "the window stands at "
+        << window->Left() << ", " << window->Top();
+    QFile::remove(storeFolder);
+}
+
 // Window managers keep a window partly on the screen when it is moved past the edge, and
 // unmap its frame only after the program's hide: no capture may show any of it.
 TEST_F(CaptureCommandTest, TenCapturesInARowShowNothingOfTheWindowNearTheRightEdge) {
     // Half the 8355 twips wide window past the right edge of the 1280 pixel (19200 twips)
     // screen: 15022.5 twips, 1001.5 pixels rounded to the even 1002; 900 twips are 60 pixels.
     window->Move(15022.5f, 900);
-    const QRect placed(1002, 60, window->frameGeometry().width(), window->frameGeometry().height());
-    ASSERT_TRUE(testing_support::waitFor([&] { return window->frameGeometry() == placed; }));
+    const QRect placed(QPoint(1002, 60), testing_support::shownFrame(*window).size());
+    ASSERT_TRUE(
+        testing_support::waitFor([&] { return testing_support::shownFrame(*window) == placed; }));
 
     for (int capture = 1; capture <= 10; ++capture) {
         SCOPED_TRACE(testing::Message() << "capture " << capture);
         window->Toolbar1_ButtonClick(window->Toolbar1->Buttons(6));
         EXPECT_EQ(capture_testing::firstDifference(window->Picture2->Picture().image(), pattern),
                   "");
+        // Back where it stood, or where the manager moved it to keep it on the screen as it
+        // mapped it again (xfwm4 with its compositor does).
+        const QRect onScreen(QPoint(1280 - placed.width(), placed.y()), placed.size());
+        QRect shown;
         ASSERT_TRUE(testing_support::waitFor([&] {
-            return window->isVisible() && window->frameGeometry() == placed;
+            shown = testing_support::shownFrame(*window);
+            return window->isVisible() && (shown == placed || shown == onScreen);
         })) << "the frame stands at "
-            << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
-            << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+            << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
     }
 }
 

@@ -8,12 +8,14 @@
 
 #include "app/frmScreenCapture.h"
 #include "platform/grab/ScreenGrabber.h"
+#include "platform/toolkit/WindowFrame.h"
 #include "settings/SettingAccess.h"
 #include "settings/SettingsSchema.h"
+#include "support/ShownFrame.h"
 #include "support/TestEnvironment.h"
 
-// Placement as the window manager shows it: the frame it draws (Qt's frame geometry,
-// read from the manager's own extents) against the outer sizes the program sets.
+// Placement as the window manager shows it: the frame it draws against the outer sizes
+// the program sets.
 namespace {
 
 // The minimum client size the window manager is told, from its own view of the window.
@@ -28,8 +30,8 @@ QSize minimumSizeHint(WId window) {
     return match.hasMatch() ? QSize(match.captured(1).toInt(), match.captured(2).toInt()) : QSize();
 }
 
-QMargins frameOf(const QWidget& window) {
-    const QRect outer = window.frameGeometry();
+QMargins frameOf(QWidget& window) {
+    const QRect outer = testing_support::shownFrame(window);
     const QRect inner = window.geometry();
     return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
             outer.bottom() - inner.bottom()};
@@ -51,8 +53,8 @@ protected:
         QRect last;
         int steady = 0;
         testing_support::waitFor([&] {
-            steady = window->frameGeometry() == last ? steady + 1 : 0;
-            last = window->frameGeometry();
+            steady = testing_support::shownFrame(*window) == last ? steady + 1 : 0;
+            last = testing_support::shownFrame(*window);
             return steady >= 20;
         });
     }
@@ -63,15 +65,17 @@ protected:
 
 TEST_F(OuterFrameTest, FirstStartCentresTheDesignFrameAndGivesTheDefaultOuterSize) {
     start();
-    const QRect frame = window->frameGeometry();
+    const QRect frame = testing_support::shownFrame(*window);
     EXPECT_EQ(frame.size(), QSize(8355 / 15, 6855 / 15));
     EXPECT_EQ(window->Width(), 8355);
     EXPECT_EQ(window->Height(), 6855);
 
     // Centred for the design size: the client area of 7920 x 5175 twips (528 x 345 pixels)
-    // below the menu bar, in the window manager's frame, on the 1280 x 1024 screen, in whole
-    // pixels with the half dropped.
-    const QMargins margins = frameOf(*window);
+    // below the menu bar, in the frame the window manager says it will draw (a manager that
+    // gives no estimate before the window shows, as fluxbox, counts as none), on the
+    // 1280 x 1024 screen, in whole pixels with the half dropped.
+    QWidget unshown;
+    const QMargins margins = platform::frameExtents(unshown, true).value_or(QMargins());
     const QSize design(528 + margins.left() + margins.right(),
                        345 + window->menuBar()->height() + margins.top() + margins.bottom());
     EXPECT_EQ(frame.topLeft(), QPoint((1280 - design.width()) / 2, (1024 - design.height()) / 2));
@@ -87,7 +91,7 @@ TEST_F(OuterFrameTest, TenStartsAndClosesInARowKeepTheWindowWhereAndAsLargeAsItW
     for (int run = 1; run <= 10; ++run) {
         SCOPED_TRACE(testing::Message() << "start " << run);
         start();
-        ASSERT_EQ(window->frameGeometry(), expected);
+        ASSERT_EQ(testing_support::shownFrame(*window), expected);
         // The close box: the close logic stores the placement for the next start.
         window->close();
         window.reset();
@@ -102,6 +106,8 @@ TEST_F(OuterFrameTest, WindowManagerIsToldTheMinimumOuterSize) {
     // The program's own sizes are not limited by the hint: the resize logic decides.
     window->setWidth(2500);
     // 4000 twips in whole pixels: 266.67 rounded.
-    EXPECT_TRUE(testing_support::waitFor([&] { return window->frameGeometry().width() == 267; }))
-        << "outer width " << window->frameGeometry().width();
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        return testing_support::shownFrame(*window).width() == 267;
+    })) << "outer width "
+        << testing_support::shownFrame(*window).width();
 }

@@ -1,6 +1,11 @@
+#include <QTest>
+
 #include "DesktopTestWindows.h"
 #include "RunningCopies.h"
 #include "app/DesktopToggles.h"
+#include "app/frmScreenCapture.h"
+#include "platform/grab/ScreenGrabber.h"
+#include "support/ShownFrame.h"
 
 using namespace testing_support;
 using platform::DesktopWindowKind;
@@ -56,3 +61,62 @@ TEST_F(UnderWindowManagerTest, TheCloseBoxRunsTheCloseLogic) {
         toLong(ReadSetting(kSettingsRoot, applicationKey(), kMainWidth, std::int32_t{-1})) > 0,
         true);
 }
+
+// What a user or the manager does to the window the moment it shows: it stays done, also
+// after captures, which hide the window and show it again.
+struct EarlyChange {
+    const char* label;
+    int capturesFirst;
+    bool maximize;
+};
+
+void PrintTo(const EarlyChange& change, std::ostream* out) { *out << change.label; }
+
+class EarlyChangeTest : public UnderWindowManagerTest,
+                        public testing::WithParamInterface<EarlyChange> {};
+
+TEST_P(EarlyChangeTest, StaysAsTheManagerMadeIt) {
+    const auto grabber = platform::makeScreenGrabber();
+    app::frmScreenCapture window(*grabber);
+    window.Load();
+    window.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    if (GetParam().capturesFirst > 0) {
+        QRect placed;
+        ASSERT_TRUE(waitFor([&] { return !(placed = shownFrame(window)).isEmpty(); }));
+        QTest::qWait(300);
+        placed = shownFrame(window);
+        for (int capture = 0; capture < GetParam().capturesFirst; ++capture)
+            window.mnuFullScreen->trigger();
+        // Back where it stood, which is where the next change finds it.
+        ASSERT_TRUE(waitFor([&] { return window.isVisible() && shownFrame(window) == placed; }));
+    }
+    const QRect before = shownFrame(window);
+    const QString id = QString::number(window.winId());
+
+    if (GetParam().maximize) {
+        runTool(QStringLiteral("wmctrl"),
+                {QStringLiteral("-i"), QStringLiteral("-r"), id, QStringLiteral("-b"),
+                 QStringLiteral("add,maximized_vert,maximized_horz")});
+        ASSERT_TRUE(waitFor([&] { return window.isMaximized(); }));
+    } else {
+        runTool(QStringLiteral("xdotool"),
+                {QStringLiteral("windowmove"), id, QString::number(before.x() + 90),
+                 QString::number(before.y() + 70)});
+        ASSERT_TRUE(waitFor([&] { return shownFrame(window).topLeft() != before.topLeft(); }));
+    }
+    const QRect changed = shownFrame(window);
+    // Time for whatever the program would still do to the window on its own.
+    QTest::qWait(700);
+    EXPECT_EQ(shownFrame(window), changed);
+    EXPECT_EQ(window.isMaximized(), GetParam().maximize);
+}
+
+INSTANTIATE_TEST_SUITE_P(RightAfterShowing, EarlyChangeTest,
+                         testing::Values(EarlyChange{"MoveAfterStart", 0, false},
+                                         EarlyChange{"MaximizeAfterStart", 0, true},
+                                         EarlyChange{"MoveAfterCaptures", 2, false},
+                                         EarlyChange{"MaximizeAfterCaptures", 2, true}),
+                         [](const testing::TestParamInfo<EarlyChange>& info) {
+                             return info.param.label;
+                         });

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
+
+#include "OwnedReply.h"
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer runtime's own count (GCC ships no header for it).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
@@ -20,14 +22,6 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 namespace testing_support {
 
 namespace {
-
-template <typename Reply>
-using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply>
-ReplyPointer<Reply> owned(Reply* reply) {
-    return ReplyPointer<Reply>(reply, &std::free);
-}
 
 qint64 residentBytes() {
     QFile statm(QStringLiteral("/proc/self/statm"));
