@@ -28,8 +28,9 @@ test_packages=(
   util-linux passwd
   # The sanitizer suite and the fuzz targets.
   clang libclang-rt-14-dev
-  # The tests of the clipboard, picture files and printing talk to real programs.
-  xclip imagemagick cups cups-client printer-driver-cups-pdf poppler-utils
+  # The tests of the clipboard, picture files and printing talk to real programs, a
+  # clipboard manager among them.
+  xclip xfce4-clipman imagemagick cups cups-client printer-driver-cups-pdf poppler-utils
   # dpkg-shlibdeps (and cpack, through file) work out the Debian package's dependencies.
   dpkg-dev file
   # The Wayland desktop's user passes through the folders above the build tree.

@@ -8,7 +8,9 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QWindow>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -78,9 +80,13 @@ std::unique_ptr<RootWindowBackend> makeRootWindowBackend();
 class ClipboardManagerBackend {
 public:
     virtual ~ClipboardManagerBackend() = default;
-    // Whether a clipboard manager takes the clipboard when the program's connection closes.
-    // Throws PlatformError.
-    virtual bool runs() = 0;
+    // Asks the clipboard manager, where one runs, to save these types of the clipboard this
+    // program owns, and waits for its answer at most the timeout in an event loop, in which
+    // Qt goes on serving the manager's requests for the data. True once the manager has
+    // agreed and owns the clipboard, offering at least the required type; false where no
+    // manager runs, it refuses or it does not answer in time. Throws PlatformError.
+    virtual bool handOver(const QStringList& types, const QString& required,
+                          std::chrono::milliseconds timeout) = 0;
 };
 std::unique_ptr<ClipboardManagerBackend> makeClipboardManagerBackend();
 

@@ -5,12 +5,14 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryFile>
+#include <QTimer>
+#include <chrono>
 #include <cstring>
 
 #include "platform/core/DisplayBackends.h"
@@ -28,20 +30,42 @@ namespace {
 // a command line is ever read or removed.
 constexpr char kServeArgument[] = "--serve-clipboard";
 // How long the exiting program waits for the serving process to take the clipboard.
-constexpr int kHandOverMilliseconds = 5000;
+constexpr std::chrono::milliseconds kHandOverTime(5000);
+// How long it waits for a clipboard manager to save the picture; a manager that does not
+// answer by then gets the picture from the serving process instead.
+constexpr std::chrono::milliseconds kManagerAnswerTime(3000);
 
 QClipboard& clipboard() {
     if (!qGuiApp) throw PlatformError("No clipboard without an application object");
     return *QGuiApplication::clipboard();
 }
 
-bool clipboardManagerRuns() {
+// Sleeps in an event loop until Qt has handled another program's taking of the clipboard,
+// which Qt does not always announce.
+bool waitUntilTakenOver(QClipboard& board, std::chrono::milliseconds timeout) {
+    QEventLoop loop;
+    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&board, &loop] {
+        if (!board.ownsClipboard()) loop.quit();
+    });
+    look.start(std::chrono::milliseconds(20));
+    if (board.ownsClipboard()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return !board.ownsClipboard();
+}
+
+// Where a clipboard manager runs, the picture is handed to it ourselves: Qt's own
+// hand-over as its connection closes leaves the manager without the PNG.
+bool handedToClipboardManager(QClipboard& board, const PictureMimeData& data) {
     const auto manager = makeClipboardManagerBackend();
     try {
-        return manager && manager->runs();
+        if (!manager ||
+            !manager->handOver(data.formats(), QStringLiteral("image/png"), kManagerAnswerTime))
+            return false;
     } catch (const PlatformError&) {
         return false;
     }
+    return waitUntilTakenOver(board, kHandOverTime);
 }
 
 // On Wayland only a client with the keyboard focus may take the clipboard, which a
@@ -61,7 +85,7 @@ std::optional<qint64> handToWlCopy(const PictureMimeData& data) {
     const qint64 pid = copier.processId();
     copier.write(png);
     copier.closeWriteChannel();
-    if (!copier.waitForFinished(kHandOverMilliseconds)) {
+    if (!copier.waitForFinished(int(kHandOverTime.count()))) {
         copier.kill();
         copier.waitForFinished();
         return std::nullopt;
@@ -93,8 +117,7 @@ std::optional<qint64> keepAfterExit() {
         if (const auto copier = handToWlCopy(*data)) return copier;
         if (wayland) return std::nullopt;
     }
-    // Qt itself asks a running manager to save every type when its connection closes.
-    if (clipboardManagerRuns()) return std::nullopt;
+    if (handedToClipboardManager(board, *data)) return std::nullopt;
 
     QTemporaryFile picture(QDir::temp().filePath(QStringLiteral("morrowick-clipboard-XXXXXX")));
     if (!picture.open()) return std::nullopt;
@@ -118,9 +141,7 @@ std::optional<qint64> keepAfterExit() {
 
     // The server announces itself by taking the clipboard from us. The temporary file
     // may go then: the server has it open as its input.
-    const QDeadlineTimer deadline(kHandOverMilliseconds);
-    while (board.ownsClipboard() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    waitUntilTakenOver(board, kHandOverTime);
     return pid;
 }
 

@@ -15,9 +15,10 @@ void SetData(const PictureObject& picture);
 
 // Call once the program's last window has gone, while the application object still
 // exists. A clipboard dies with the program that owns it, so when this program still
-// owns it the picture is handed on. On X11: to the clipboard manager where one runs,
-// otherwise to a small process of this same executable that serves it until another
-// program takes the clipboard. On Wayland, also under XWayland: to wl-copy, as PNG.
+// owns it the picture is handed on. On X11: to the clipboard manager where one runs and
+// takes it, PNG included, in time; otherwise to a small process of this same executable
+// that serves it until another program takes the clipboard. On Wayland, also under
+// XWayland: to wl-copy, as PNG.
 // Returns the id of the process started to take it over, once it has.
 std::optional<qint64> keepAfterExit();
 

@@ -19,8 +19,10 @@ struct DesktopWindow {
 // Every top-level window of that kind, whether a window manager has framed it or not.
 std::vector<DesktopWindow> FindDesktopWindows(DesktopWindowKind kind);
 
-// Maps (shows) or unmaps (hides) every window of that kind. Raises PlatformError when the
-// X server refuses.
+// Hiding unmaps every mapped window of that kind and marks it, on the window itself, as
+// hidden by this program; showing maps the marked ones and clears the mark. A window its
+// owner keeps unmapped is left alone, and windows hidden by a copy that has ended come
+// back at any copy's show. Raises PlatformError when the X server refuses.
 void ShowDesktopWindows(DesktopWindowKind kind, bool visible);
 
 }  // namespace platform

@@ -4,11 +4,13 @@
 
 namespace platform::x11 {
 
-// Whether a clipboard manager owns the CLIPBOARD_MANAGER selection on Qt's display; Qt
-// hands the clipboard to it (a SAVE_TARGETS request) when its display connection closes.
+// The clipboard manager's hand-over (ICCCM and freedesktop): a conversion of the
+// CLIPBOARD_MANAGER selection to SAVE_TARGETS, the types to save listed in the property
+// on the requesting window. Made on Qt's connection, whose events this process reads.
 class X11ClipboardManager final : public ClipboardManagerBackend {
 public:
-    bool runs() override;
+    bool handOver(const QStringList& types, const QString& required,
+                  std::chrono::milliseconds timeout) override;
 };
 
 }  // namespace platform::x11

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "platform/x11/XcbConnection.h"
@@ -16,11 +17,30 @@ namespace {
 // client is the window that carries the type.
 constexpr int kFrameDepth = 3;
 
-xcb_atom_t atomIfKnown(xcb_connection_t* connection, const char* name) {
+// The property of ours on each window Hide has taken off the screen.
+constexpr char kHiddenMark[] = "_MORROWICK_HIDDEN";
+
+// None for a name no client has made an atom of, unless asked to make it.
+xcb_atom_t atomIfKnown(xcb_connection_t* connection, const char* name, bool make = false) {
     const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, std::uint16_t(std::strlen(name)), name),
+        connection, xcb_intern_atom(connection, !make, std::uint16_t(std::strlen(name)), name),
         nullptr));
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+bool hasProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
+    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_ANY, 0, 0),
+        nullptr));
+    return reply && reply->type != XCB_ATOM_NONE;
+}
+
+// Whether the window itself is mapped, its parents aside; nothing when it is gone.
+std::optional<bool> mapped(xcb_connection_t* connection, xcb_window_t window) {
+    const XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, window), nullptr));
+    if (!attributes) return std::nullopt;
+    return attributes->map_state != XCB_MAP_STATE_UNMAPPED;
 }
 
 std::vector<xcb_window_t> windowList(xcb_connection_t* connection, xcb_window_t window,
@@ -127,10 +147,8 @@ std::vector<DesktopWindow> X11DesktopWindows::find(DesktopWindowKind kind) {
     xcb_connection_t* connection = x->get();
     std::vector<DesktopWindow> found;
     for (xcb_window_t window : DesktopWindowSearch(connection, kind).find(x->screen().root)) {
-        const XcbReply<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(
-                connection, xcb_get_window_attributes(connection, window), nullptr));
-        if (attributes) found.push_back({window, attributes->map_state != XCB_MAP_STATE_UNMAPPED});
+        if (const std::optional<bool> isMapped = mapped(connection, window))
+            found.push_back({window, *isMapped});
     }
     return found;
 }
@@ -139,10 +157,29 @@ void X11DesktopWindows::show(DesktopWindowKind kind, bool visible) {
     const std::shared_ptr<XcbConnection> x = XcbConnection::ofQt();
     if (!x) return;
     xcb_connection_t* connection = x->get();
+    // Hide marks each window it unmaps; Show maps only marked ones, so windows their owners
+    // keep unmapped stay so, and the mark outlives a copy that ends before its Show.
+    const xcb_atom_t hiddenMark = atomIfKnown(connection, kHiddenMark, !visible);
+    if (hiddenMark == XCB_ATOM_NONE) return;  // no window was ever marked
+    const std::vector<xcb_window_t> windows =
+        DesktopWindowSearch(connection, kind).find(x->screen().root);
     std::vector<xcb_void_cookie_t> cookies;
-    for (xcb_window_t window : DesktopWindowSearch(connection, kind).find(x->screen().root))
-        cookies.push_back(visible ? xcb_map_window_checked(connection, window)
-                                  : xcb_unmap_window_checked(connection, window));
+    for (xcb_window_t window : windows) {
+        if (visible) {
+            if (!hasProperty(connection, window, hiddenMark)) continue;
+            // Mapped before the mark goes: a copy that ends in between leaves the window
+            // shown, never hidden for good.
+            cookies.push_back(xcb_map_window_checked(connection, window));
+            cookies.push_back(xcb_delete_property_checked(connection, window, hiddenMark));
+        } else {
+            if (mapped(connection, window) != true) continue;
+            const std::uint32_t mark = 1;
+            cookies.push_back(xcb_change_property_checked(connection, XCB_PROP_MODE_REPLACE, window,
+                                                          hiddenMark, XCB_ATOM_CARDINAL, 32, 1,
+                                                          &mark));
+            cookies.push_back(xcb_unmap_window_checked(connection, window));
+        }
+    }
     // The results are not examined: a window that went away meanwhile is as good as hidden.
     for (xcb_void_cookie_t cookie : cookies) std::free(xcb_request_check(connection, cookie));
     xcb_flush(connection);

@@ -10,10 +10,12 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "platform/grab/DesktopBackground.h"
 #include "support/CaptureTestSupport.h"
 #include "support/ExternalProgram.h"
+#include "support/FakeClipboardManager.h"
 #include "support/PicturePatterns.h"
 #include "support/TestEnvironment.h"
 
@@ -177,25 +179,125 @@ INSTANTIATE_TEST_SUITE_P(
                     OutputCase{"PngToStandardOutput", {"--full-screen", "-"}, "", "png", true}),
     [](const testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.label); });
 
-TEST_F(CommandLineTest, ClipboardKeepsTheScreenAfterTheProgramHasEnded) {
+// What keeps the clipboard once the program has ended: a clipboard manager, where one
+// runs and takes it, else the program's own serving process.
+enum class ClipboardManager { None, Xfce4Clipman, Refusing, Silent, Saving };
+
+struct ClipboardKeeperCase {
+    const char* label;
+    ClipboardManager manager;
+};
+
+void PrintTo(const ClipboardKeeperCase& keeper, std::ostream* out) { *out << keeper.label; }
+
+// xfce4-clipman, a clipboard manager as desktops run it, with its history in a folder of
+// its own. Where no system tray shows its icon it quits about a minute after it starts,
+// so each case starts its own.
+class RunningClipman {
+public:
+    RunningClipman() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_home.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home.path());
+        m_process.setProcessEnvironment(environment);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start(QStringLiteral("xfce4-clipman"), QStringList());
+    }
+    ~RunningClipman() {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    RunningClipman(const RunningClipman&) = delete;
+    RunningClipman& operator=(const RunningClipman&) = delete;
+
+private:
+    QTemporaryDir m_home;
+    QProcess m_process;
+};
+
+// Whether the built program's serving process runs.
+bool servingProcessRuns() {
+    const QByteArray wanted = QByteArray(MORROWICK_EXECUTABLE) + '\0' + "--serve-clipboard" + '\0';
+    for (const QString& process : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(process));
+        if (commandLine.open(QIODevice::ReadOnly) && commandLine.readAll() == wanted) return true;
+    }
+    return false;
+}
+
+class ClipboardAfterExitTest : public CommandLineTest,
+                               public testing::WithParamInterface<ClipboardKeeperCase> {};
+
+TEST_P(ClipboardAfterExitTest, OtherProgramsStillPasteTheScreenAsPng) {
     const QSize screen = QGuiApplication::primaryScreen()->virtualSize();
     const QImage pattern = testing_support::knownPattern(screen, 5);
     ASSERT_TRUE(platform::setDesktopBackground(pattern));
+    using Answer = testing_support::FakeClipboardManager::Answer;
+    std::optional<RunningClipman> clipman;
+    std::optional<testing_support::FakeClipboardManager> fake;
+    switch (GetParam().manager) {
+        case ClipboardManager::None:
+            break;
+        case ClipboardManager::Xfce4Clipman:
+            clipman.emplace();
+            ASSERT_TRUE(testing_support::waitFor(
+                [] { return testing_support::selectionOwner("CLIPBOARD_MANAGER") != 0; },
+                std::chrono::seconds(20)))
+                << "xfce4-clipman did not take the CLIPBOARD_MANAGER selection; "
+                   "scripts/install-deps.sh test installs it";
+            break;
+        case ClipboardManager::Refusing:
+            fake.emplace(Answer::Refuses);
+            break;
+        case ClipboardManager::Silent:
+            fake.emplace(Answer::Ignores);
+            break;
+        case ClipboardManager::Saving:
+            fake.emplace(Answer::Saves);
+            break;
+    }
 
     const Outcome result = run({QStringLiteral("--clipboard")});
 
     ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
-    const testing_support::ProgramResult pasted = testing_support::runProgram(
-        QStringLiteral("xclip"),
-        {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
-         QStringLiteral("image/png"), QStringLiteral("-o")});
+    const auto paste = [](const char* type) {
+        return testing_support::runProgram(
+            QStringLiteral("xclip"),
+            {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+             QLatin1String(type), QStringLiteral("-o")});
+    };
+    EXPECT_TRUE(paste("TARGETS").output.contains("image/png"));
+    const testing_support::ProgramResult pasted = paste("image/png");
     ASSERT_TRUE(pasted.finished);
     EXPECT_EQ(firstDifference(QImage::fromData(pasted.output, "png"), pattern), "");
-    // Taking the clipboard back ends the process that kept the picture.
-    QGuiApplication::clipboard()->setText(QStringLiteral("done"));
+    if (GetParam().manager == ClipboardManager::Saving) {
+        EXPECT_EQ(testing_support::selectionOwner("CLIPBOARD"), fake->window());
+        EXPECT_FALSE(servingProcessRuns());
+    } else if (GetParam().manager != ClipboardManager::Xfce4Clipman) {
+        EXPECT_TRUE(servingProcessRuns());
+    }
+    // Another program copies something: the serving process has nothing left to do.
+    const testing_support::CopyingProgram copier("done");
+    ASSERT_TRUE(copier.started());
     EXPECT_TRUE(
-        testing_support::waitFor([] { return QGuiApplication::clipboard()->ownsClipboard(); }));
+        testing_support::waitFor([] { return !servingProcessRuns(); }, std::chrono::seconds(10)));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keepers, ClipboardAfterExitTest,
+    testing::Values(ClipboardKeeperCase{"NoClipboardManager", ClipboardManager::None},
+                    ClipboardKeeperCase{"Xfce4Clipman", ClipboardManager::Xfce4Clipman},
+                    ClipboardKeeperCase{"ManagerRefuses", ClipboardManager::Refusing},
+                    ClipboardKeeperCase{"ManagerNeverAnswers", ClipboardManager::Silent},
+                    ClipboardKeeperCase{"ManagerSaves", ClipboardManager::Saving}),
+    [](const testing::TestParamInfo<ClipboardKeeperCase>& info) {
+        return std::string(info.param.label);
+    });
 
 TEST_F(CommandLineTest, WritesThePaletteScreenInItsOwnColours) {
     const QByteArray display = qgetenv("MORROWICK_TEST_DISPLAY_8BIT");

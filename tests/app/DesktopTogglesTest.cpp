@@ -1,7 +1,10 @@
+#include <signal.h>
+
 #include <QTest>
 #include <vector>
 
 #include "DesktopTestWindows.h"
+#include "RunningCopies.h"
 #include "app/DesktopToggles.h"
 #include "platform/toolkit/ModalSeam.h"
 #include "platform/toolkit/Toolbar.h"
@@ -10,6 +13,7 @@
 
 using platform::DesktopWindowKind;
 using platform::ModalSeam::ShownMessage;
+using testing_support::waitFor;
 
 namespace {
 
@@ -80,3 +84,105 @@ TEST_F(DesktopTogglesButtonsTest, HideAndShowButtonsToggleTheDesktopAndExitShows
     EXPECT_TRUE(windows.waitUntilBothMapped(true));
     EXPECT_FALSE(window->isVisible());
 }
+
+// Who took the dock off the screen before it is to come back, and what brings it back.
+enum class Hider { Nobody, ThisProcess, KilledCopy };
+enum class Shower { ThisProcess, ClosingCopy };
+
+struct ShowCase {
+    const char* label;
+    bool mappedByItsOwner;
+    Hider hider;
+    Shower shower;
+    bool mappedAfterwards;
+};
+
+void PrintTo(const ShowCase& show, std::ostream* out) { *out << show.label; }
+
+class DesktopTogglesShowTest : public MainWindowFixture,
+                               public testing::WithParamInterface<ShowCase> {
+protected:
+    struct ShownCopy {
+        QProcess& process;
+        QString window;
+    };
+
+    // Runs a copy of the program until its window shows.
+    static ShownCopy startCopy(testing_support::RunningCopies& copies, std::int32_t instance) {
+        testing_support::storeInstanceNumber(instance);
+        QProcess& process = copies.start();
+        return {process, testing_support::waitForWindowTitled(
+                             QStringLiteral("Glenvarro (%1)").arg(instance))};
+    }
+
+    // Ends the copy with the signal; false when it does not end.
+    static bool endCopy(const ShownCopy& copy, int signal) {
+        ::kill(pid_t(copy.process.processId()), signal);
+        return copy.process.waitForFinished(10000);
+    }
+};
+
+TEST_P(DesktopTogglesShowTest, ShowMapsOnlyWhatAHideTookOff) {
+    const ShowCase& show = GetParam();
+    // A copy lays its toolbar out as this window does.
+    QWidget* hideButton = window->Toolbar1->widgetForAction(window->Toolbar1->actions().at(11));
+    const QPoint hideCentre = hideButton->mapTo(window.get(), hideButton->rect().center());
+    window->close();
+    using Dock = DesktopTestWindows::Window;
+    const Dock dock(Dock::Type::Dock, QRect(0, 700, 400, 30), show.mappedByItsOwner);
+    const auto dockMapped = [&] {
+        return DesktopTestWindows::mapped(DesktopWindowKind::Taskbar, dock);
+    };
+    ASSERT_TRUE(waitFor([&] { return dockMapped() == show.mappedByItsOwner; }));
+    testing_support::RunningCopies copies;
+
+    switch (show.hider) {
+        case Hider::Nobody:
+            break;
+        case Hider::ThisProcess:
+            app::HideDesktopIconsAndTaskbar();
+            break;
+        case Hider::KilledCopy: {
+            const ShownCopy copy = startCopy(copies, 6);
+            ASSERT_FALSE(copy.window.isEmpty());
+            testing_support::runTool(
+                QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("--window"),
+                 copy.window, QString::number(hideCentre.x()), QString::number(hideCentre.y()),
+                 QStringLiteral("click"), QStringLiteral("1")});
+            ASSERT_TRUE(waitFor([&] { return dockMapped() == false; }));
+            ASSERT_TRUE(endCopy(copy, SIGKILL));
+            break;
+        }
+    }
+    ASSERT_EQ(dockMapped(), false);
+
+    switch (show.shower) {
+        case Shower::ThisProcess:
+            app::ShowDesktopIconsAndTaskbar();
+            break;
+        case Shower::ClosingCopy: {
+            const ShownCopy copy = startCopy(copies, 7);
+            ASSERT_FALSE(copy.window.isEmpty());
+            ASSERT_TRUE(endCopy(copy, SIGTERM));
+            break;
+        }
+    }
+    if (show.mappedAfterwards)
+        EXPECT_TRUE(waitFor([&] { return dockMapped() == true; }));
+    else
+        EXPECT_EQ(dockMapped(), false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Docks, DesktopTogglesShowTest,
+                         testing::Values(ShowCase{"KeptUnmappedByItsOwnerStaysSoAtShow", false,
+                                                  Hider::Nobody, Shower::ThisProcess, false},
+                                         ShowCase{"KeptUnmappedByItsOwnerStaysSoAtClose", false,
+                                                  Hider::Nobody, Shower::ClosingCopy, false},
+                                         ShowCase{"HiddenByHideComesBack", true, Hider::ThisProcess,
+                                                  Shower::ThisProcess, true},
+                                         ShowCase{"HiddenByAKilledCopyComesBackAtAnotherShow", true,
+                                                  Hider::KilledCopy, Shower::ThisProcess, true}),
+                         [](const testing::TestParamInfo<ShowCase>& info) {
+                             return std::string(info.param.label);
+                         });

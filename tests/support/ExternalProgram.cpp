@@ -1,7 +1,5 @@
 #include "ExternalProgram.h"
 
-#include <QProcess>
-
 #include "TestEnvironment.h"
 
 namespace testing_support {
@@ -24,6 +22,20 @@ ProgramResult runProgram(const QString& program, const QStringList& arguments,
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     result.output = process.readAllStandardOutput();
     return result;
+}
+
+CopyingProgram::CopyingProgram(const QByteArray& text) {
+    m_process.start(QStringLiteral("xclip"),
+                    {QStringLiteral("-quiet"), QStringLiteral("-selection"),
+                     QStringLiteral("clipboard"), QStringLiteral("-i")});
+    m_started = m_process.waitForStarted();
+    m_process.write(text);
+    m_process.closeWriteChannel();
+}
+
+CopyingProgram::~CopyingProgram() {
+    m_process.kill();
+    m_process.waitForFinished();
 }
 
 }  // namespace testing_support

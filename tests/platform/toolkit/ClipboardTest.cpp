@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QProcess>
 
 #include "platform/toolkit/Clipboard.h"
 #include "support/ExternalProgram.h"
@@ -64,16 +63,10 @@ TEST(ClipboardTest, PictureOutlivesTheProgramUntilAnotherCopy) {
     EXPECT_EQ(pastedAs("image/png"), picture.image());
 
     // Another program copies something: the serving process has nothing left to do.
-    QProcess copier;
-    copier.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
-                                           QStringLiteral("clipboard"), QStringLiteral("-i")});
-    ASSERT_TRUE(copier.waitForStarted());
-    copier.write("some text");
-    copier.closeWriteChannel();
+    const testing_support::CopyingProgram copier("some text");
+    ASSERT_TRUE(copier.started());
     EXPECT_TRUE(waitFor([&] { return processGone(*server); }, std::chrono::seconds(10)));
     if (!processGone(*server)) kill(pid_t(*server), SIGTERM);
-    copier.kill();
-    copier.waitForFinished();
 }
 
 TEST(ClipboardTest, NothingIsKeptWhenTheProgramNoLongerOwnsTheClipboard) {
