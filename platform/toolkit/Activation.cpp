@@ -1,6 +1,5 @@
 #include "platform/toolkit/Activation.h"
 
-#include <QGuiApplication>
 #include <QPointer>
 #include <QWindow>
 
@@ -9,19 +8,9 @@ namespace platform::OwnWindowActivation {
 namespace {
 
 QPointer<QWindow>& lastActive() {
+    // Only forms report here: a message box or a file dialog taking the focus for a while
+    // is no change among the program's own windows.
     static QPointer<QWindow> window;
-    // Windows that are not forms (message boxes, file dialogs) count too. The signal comes
-    // after the activated window's own activation event, which therefore still sees the
-    // window that was active before. Losing the focus to another program reports no window
-    // and changes nothing, as does a stale focus report for a window hidden meanwhile.
-    static const bool following = [] {
-        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp,
-                         [](QWindow* focused) {
-                             if (focused && focused->isVisible()) window = focused;
-                         });
-        return true;
-    }();
-    (void)following;
     return window;
 }
 

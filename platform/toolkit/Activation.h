@@ -4,7 +4,7 @@ class QWindow;
 
 namespace platform {
 
-// Which of the program's own windows was active last. A form's Activate means it became
+// Which of the program's own forms was active last. A form's Activate means it became
 // the active one among them (its first show, or after another of them was active, or
 // after it was hidden); the desktop handing the focus to another program and back is no
 // change among them and raises nothing.

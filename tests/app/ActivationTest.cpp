@@ -1,9 +1,14 @@
-#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QProcess>
+#include <functional>
+#include <memory>
 
+#include "about/frmAbout.h"
 #include "platform/toolkit/PictureSurface.h"
 #include "platform/toolkit/ScrollBar16.h"
 #include "support/MainWindowFixture.h"
+#include "support/ShownFrame.h"
 #include "support/TestEnvironment.h"
 #include "support/XdoTool.h"
 
@@ -20,6 +25,7 @@ class ActivationTest : public MainWindowFixture {
 protected:
     void SetUp() override {
         MainWindowFixture::SetUp();
+        ASSERT_TRUE(testing_support::waitUntilFrameSettles(*window));
         ASSERT_TRUE(xdotool({"windowfocus", "--sync", windowId(*window)}));
         ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }));
         window->Picture2->setPicture(solidPicture(2000, 1500));
@@ -52,18 +58,54 @@ TEST_F(ActivationTest, FocusBackFromAnotherProgramKeepsTheScrolledView) {
     other.waitForFinished();
 }
 
-TEST_F(ActivationTest, ReturningFromItsOwnDialogRefreshesTheView) {
+// Only the program's own forms take turns as its active window: a message box or a file
+// dialog is not one, so returning from Open, Save As or Copy's message keeps the view.
+struct OtherWindow {
+    const char* label;
+    std::function<std::unique_ptr<QWidget>(QWidget* owner)> make;
+    bool refreshes;
+};
+
+void PrintTo(const OtherWindow& other, std::ostream* out) { *out << other.label; }
+
+class ReturnFromWindowTest : public ActivationTest,
+                             public testing::WithParamInterface<OtherWindow> {};
+
+TEST_P(ReturnFromWindowTest, RefreshesTheViewOnlyAfterAForm) {
     scrollDown();
-    QDialog dialog(window.get());
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    ASSERT_TRUE(xdotool({"windowfocus", "--sync", windowId(dialog)}));
-    ASSERT_TRUE(waitFor([&] { return dialog.isActiveWindow(); }));
-    dialog.close();
+    const float top = window->Picture2->Top();
+    const std::unique_ptr<QWidget> other = GetParam().make(window.get());
+    other->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(other.get()));
+    ASSERT_TRUE(xdotool({"windowfocus", "--sync", windowId(*other)}));
+    ASSERT_TRUE(waitFor([&] { return other->isActiveWindow(); }));
+    other->close();
     ASSERT_TRUE(xdotool({"windowfocus", "--sync", windowId(*window)}));
-    EXPECT_TRUE(waitFor([&] { return window->Picture2->Top() == 0; }));
-    EXPECT_EQ(window->VScroll1->Value(), 0);
+    ASSERT_TRUE(waitFor([&] { return window->isActiveWindow(); }));
+    if (GetParam().refreshes) {
+        EXPECT_TRUE(waitFor([&] { return window->Picture2->Top() == 0; }));
+        EXPECT_EQ(window->VScroll1->Value(), 0);
+    } else {
+        QTest::qWait(100);
+        EXPECT_EQ(window->Picture2->Top(), top);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    OwnWindows, ReturnFromWindowTest,
+    testing::Values(
+        OtherWindow{"AboutForm",
+                    [](QWidget* owner) { return std::make_unique<about::frmAbout>(owner); }, true},
+        OtherWindow{"MessageBox",
+                    [](QWidget* owner) {
+                        return std::make_unique<QMessageBox>(
+                            QMessageBox::Information, QStringLiteral("Glenvarro"),
+                            QStringLiteral("Copied."), QMessageBox::Ok, owner);
+                    },
+                    false},
+        OtherWindow{"FileDialog",
+                    [](QWidget* owner) { return std::make_unique<QFileDialog>(owner); }, false}),
+    [](const testing::TestParamInfo<OtherWindow>& info) { return info.param.label; });
 
 TEST_F(ActivationTest, RefreshMovesTheFocusFromABarToTheViewport) {
     window->VScroll1->SetFocus();

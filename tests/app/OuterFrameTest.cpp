@@ -49,14 +49,7 @@ protected:
         window->Load();
         window->Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        // The frame settles when the manager has reparented the window and said its extents.
-        QRect last;
-        int steady = 0;
-        testing_support::waitFor([&] {
-            steady = testing_support::shownFrame(*window) == last ? steady + 1 : 0;
-            last = testing_support::shownFrame(*window);
-            return steady >= 20;
-        });
+        ASSERT_TRUE(testing_support::waitUntilFrameSettles(*window));
     }
 
     std::unique_ptr<platform::ScreenGrabber> grabber;

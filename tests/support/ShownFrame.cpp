@@ -3,8 +3,10 @@
 #include <xcb/xcb.h>
 
 #include <memory>
+#include <utility>
 
 #include "OwnedReply.h"
+#include "TestEnvironment.h"
 
 namespace testing_support {
 
@@ -25,6 +27,17 @@ QRect shownFrame(WId window) {
     const int border = geometry->border_width;
     return QRect(geometry->x, geometry->y, geometry->width + 2 * border,
                  geometry->height + 2 * border);
+}
+
+bool waitUntilFrameSettles(QWidget& window) {
+    std::pair<QRect, QRect> last;
+    int steady = 0;
+    return waitFor([&] {
+        const std::pair now(shownFrame(window), window.geometry());
+        steady = now == last ? steady + 1 : 0;
+        last = now;
+        return steady >= 20;
+    });
 }
 
 }  // namespace testing_support

@@ -12,4 +12,9 @@ namespace testing_support {
 QRect shownFrame(WId window);
 inline QRect shownFrame(QWidget& window) { return shownFrame(window.winId()); }
 
+// Waits until the window stands still on the screen: the manager has framed it and the
+// program has placed it in that frame (without a frame estimate, fluxbox, that is a
+// resize a moment after the window shows).
+bool waitUntilFrameSettles(QWidget& window);
+
 }  // namespace testing_support
