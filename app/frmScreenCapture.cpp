@@ -225,6 +225,7 @@ void frmScreenCapture::mnuFullScreen_Click() {
 }
 
 void frmScreenCapture::mnuRectangle_Click() {
+    m_pictureBeforeRectangle = Picture2->Picture();
     if (!SnapWholeScreen()) return;
     ShowRectangleOverlay();
 }
@@ -234,8 +235,13 @@ capture::frmCaptureRectangle& frmScreenCapture::ShowRectangleOverlay() {
     auto* overlay = new capture::frmCaptureRectangle();
     connect(overlay, &capture::frmCaptureRectangle::SelectionMade, this,
             &frmScreenCapture::TakeOverlaySelection);
+    connect(overlay, &capture::frmCaptureRectangle::Cancelled, this,
+            &frmScreenCapture::CancelOverlaySelection);
     // However the overlay goes, this window comes back.
-    connect(overlay, &capture::frmCaptureRectangle::Unloaded, this, [this] { Show(); });
+    connect(overlay, &capture::frmCaptureRectangle::Unloaded, this, [this] {
+        m_pictureBeforeRectangle = {};
+        Show();
+    });
     overlay->ShowPicture(Picture2->Picture());
     return *overlay;
 }
@@ -248,6 +254,10 @@ void frmScreenCapture::placeSelection(const platform::PictureObject& selection) 
 void frmScreenCapture::TakeOverlaySelection(const platform::PictureObject& selection) {
     placeSelection(selection);
     platform::skipOnFailure([&] { Show(); });
+}
+
+void frmScreenCapture::CancelOverlaySelection() {
+    platform::skipOnFailure([&] { Picture2->setPicture(m_pictureBeforeRectangle); });
 }
 
 void frmScreenCapture::TakeCropSelection(const platform::PictureObject& selection) {

@@ -71,6 +71,9 @@ public:
     // back; from the crop tool, at the viewport's top-left with fresh scroll bars.
     void TakeOverlaySelection(const platform::PictureObject& selection);
     void TakeCropSelection(const platform::PictureObject& selection);
+    // The frozen screen closed without a selection: the picture shown before the command
+    // comes back.
+    void CancelOverlaySelection();
 
     ImageViewer& viewer() { return *m_viewer; }
     capture::CropTool& cropTool() { return *m_cropTool; }
@@ -124,6 +127,8 @@ private:
     platform::ScreenGrabber& m_grabber;
     bool m_closeLogicRan = false;
     bool m_firstPaintSeen = false;
+    // What the view showed before the rectangle command, kept (shared) until it ends.
+    platform::PictureObject m_pictureBeforeRectangle;
 };
 
 }  // namespace app

@@ -20,6 +20,8 @@ CropTool::CropTool(const Controls& controls)
           .source = [this] { return m_controls.Picture2.Picture(); },
           .beforeRelease = [this] { disarm(); },
           .afterRelease = [this] { m_controls.selectionMade(m_controls.picRectangle.Image()); },
+          // Disarmed already; the picture stays as it was.
+          .emptyRelease = {},
       }),
       m_controls(controls) {}
 

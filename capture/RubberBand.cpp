@@ -117,10 +117,21 @@ void RubberBand::MouseUp(int, int, float, float) {
     if (m_host.gate && !m_host.gate()) return;
     m_releasing = true;
     if (m_host.beforeRelease) skipOnFailure(m_host.beforeRelease);
-    copyOut();
-    if (m_host.afterRelease) skipOnFailure(m_host.afterRelease);
+    if (spansNothing()) {
+        Dragging = false;
+        if (m_host.emptyRelease) skipOnFailure(m_host.emptyRelease);
+    } else {
+        copyOut();
+        if (m_host.afterRelease) skipOnFailure(m_host.afterRelease);
+    }
     // The host's unload, if any, deletes the band only once control is back in the loop.
     m_releasing = false;
+}
+
+bool RubberBand::spansNothing() const {
+    const LineShape& line1 = *m_host.lines[0];
+    const LineShape& line2 = *m_host.lines[1];
+    return line1.X2() == line1.X1() || line2.Y2() == line2.Y1();
 }
 
 // The rectangle is what the band shows; the release position is not used. Every step

@@ -43,6 +43,9 @@ struct RubberBandHost {
     // The host's steps before the band is read, and what it does with the result.
     std::function<void()> beforeRelease;
     std::function<void()> afterRelease;
+    // What a release does instead where the band spans no width or height (a click, a right
+    // click, a straight line): nothing is selected, and no picture is made of it.
+    std::function<void()> emptyRelease;
 };
 
 // The rubber band: a press anchors it, moves stretch it, a release turns it into a
@@ -59,10 +62,13 @@ public:
     void attachTo(platform::PictureSurface& surface);
 
     bool Dragging = false;
+    // While a release runs; it ends the host's selection, nothing else may meanwhile.
+    bool releasing() const { return m_releasing; }
     std::int16_t StartX = 0;
     std::int16_t StartY = 0;
 
 private:
+    bool spansNothing() const;
     void copyOut();
 
     bool m_releasing = false;

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 
 #include "platform/core/DisplaySystem.h"
@@ -29,12 +30,14 @@ frmCaptureRectangle::frmCaptureRectangle()
       band(RubberBandHost{
           .lines = {Line1.get(), Line2.get(), Line3.get(), Line4.get()},
           .picRectangle = *picRectangle,
-          .gate = {},
+          // A press or release queued behind a cancel reaches a form already on its way.
+          .gate = [this] { return isVisible(); },
           .crossPointerOnPress = nullptr,
           .scratchInTwips = false,
           .source = [this] { return Picture1->Picture(); },
           .beforeRelease = {},
           .afterRelease = [this] { handOverSelection(); },
+          .emptyRelease = [this] { cancel(); },
       }) {
     setAttribute(Qt::WA_DeleteOnClose);
     setCaption(QString());
@@ -83,6 +86,19 @@ void frmCaptureRectangle::coverOutput() {
 
 void frmCaptureRectangle::handOverSelection() {
     platform::runEachStep([&] { emit SelectionMade(picRectangle->Image()); }, [&] { Unload(); });
+}
+
+void frmCaptureRectangle::cancel() {
+    platform::runEachStep([&] { emit Cancelled(); }, [&] { Unload(); });
+}
+
+void frmCaptureRectangle::keyPressEvent(QKeyEvent* event) {
+    // A release under way ends the form itself.
+    if (event->key() == Qt::Key_Escape && !band.releasing()) {
+        cancel();
+        return;
+    }
+    Form::keyPressEvent(event);
 }
 
 void frmCaptureRectangle::closeEvent(QCloseEvent* event) {

@@ -34,11 +34,14 @@ public:
 signals:
     // The region the release selected, before the form unloads.
     void SelectionMade(const platform::PictureObject& selection);
+    // A release that selected nothing, or the Escape key: the form unloads with no selection.
+    void Cancelled();
     // However the form goes.
     void Unloaded();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Form_Load();
@@ -46,6 +49,7 @@ private:
     // at the desktop's top-left corner.
     void coverOutput();
     void handOverSelection();
+    void cancel();
 };
 
 }  // namespace capture

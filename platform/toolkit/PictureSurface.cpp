@@ -120,7 +120,9 @@ void PictureSurface::resizeEvent(QResizeEvent* event) {
 }
 
 void PictureSurface::fitToPicture() {
-    if (m_autoSize && !m_picture.isEmpty()) {
+    // No picture, no area: an empty surface would otherwise keep the old picture's size
+    // as a blank box, and its scroll ranges with it.
+    if (m_autoSize) {
         const int border = borderPixels();
         setPixelGeometry(QRect(pixelGeometry().topLeft(),
                                QSize(m_picture.width(), m_picture.height())

@@ -83,17 +83,41 @@ TEST_F(CropToolTest, ArmedOnAScrolledViewCropsInImagePixelsAndDisarms) {
     EXPECT_EQ(window->Picture2->Picture().Handle(), after);
 }
 
-TEST_F(CropToolTest, ArmedRightClickCropsToNothingAndShowsNoStretch) {
-    window->Picture2->setPicture(solidPicture(300, 200));
-    window->mnuCrop->trigger();
+// A crop of no width or height selects nothing: it disarms and the picture stays, bars
+// and all.
+TEST_F(CropToolTest, ArmedClickOrRightDragDisarmsAndKeepsThePicture) {
+    struct Case {
+        const char* name;
+        Qt::MouseButton button;
+        QPoint press, release;
+    };
+    const Case cases[] = {
+        {"click", Qt::LeftButton, {30, 20}, {30, 20}},
+        {"right click", Qt::RightButton, {30, 20}, {30, 20}},
+        {"right drag", Qt::RightButton, {30, 20}, {80, 60}},
+        {"straight line", Qt::LeftButton, {30, 20}, {80, 20}},
+    };
     QWidget* image = window->Picture2->container();
-    QTest::mousePress(image, Qt::RightButton, {}, QPoint(30, 20));
-    EXPECT_TRUE(anyLineShown());
-    QTest::mouseMove(image, QPoint(80, 60));
-    EXPECT_EQ(window->Line1->X2(), 30);
-    QTest::mouseRelease(image, Qt::RightButton, {}, QPoint(80, 60));
-    EXPECT_EQ(window->Picture2->Picture().Handle(), 0);
-    EXPECT_FALSE(window->cropTool().CropArmed);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->Picture2->setPicture(solidPicture(3000, 2000));
+        window->viewer().RefreshScrollBars();
+        const qint64 picture = window->Picture2->Picture().Handle();
+        const QSize shown = window->Picture2->size();
+        window->mnuCrop->trigger();
+        QTest::mousePress(image, c.button, {}, c.press);
+        EXPECT_TRUE(anyLineShown());
+        QTest::mouseMove(image, c.release);
+        if (c.button == Qt::RightButton) {
+            EXPECT_EQ(window->Line1->X2(), c.press.x());
+        }
+        QTest::mouseRelease(image, c.button, {}, c.release);
+        EXPECT_EQ(window->Picture2->Picture().Handle(), picture);
+        EXPECT_EQ(window->Picture2->size(), shown);
+        EXPECT_TRUE(window->HScroll1->Visible());
+        EXPECT_FALSE(window->cropTool().CropArmed);
+        EXPECT_FALSE(anyLineShown());
+    }
 }
 
 TEST_F(CropToolTest, StaysArmedAcrossACaptureAndCropsTheNewImage) {

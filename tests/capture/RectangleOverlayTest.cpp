@@ -77,7 +77,7 @@ TEST_F(RectangleOverlayTest, ReleaseHandsTheSelectedScreenPixelsToTheMainWindow)
     struct Case {
         const char* name;
         QStringList script;
-        QRect expected;  // empty: the empty picture
+        QRect expected;  // empty: a cancel, which leaves the earlier picture
     };
     // Each case in a corner of its own: a compositing manager without a desktop window
     // can leave the last frozen screen, band and all, on the root until something else
@@ -99,12 +99,19 @@ TEST_F(RectangleOverlayTest, ReleaseHandsTheSelectedScreenPixelsToTheMainWindow)
         {"horizontal only",
          at(10, 10) + QStringList{"mousedown", "1"} + at(60, 10) + QStringList{"mouseup", "1"},
          QRect()},
+        {"escape", at(530, 30) + QStringList{"key", "Escape"}, QRect()},
+        {"escape while dragging",
+         at(10, 10) + QStringList{"mousedown", "1"} + at(40, 30) +
+             QStringList{"key", "Escape", "mouseup", "1"},
+         QRect()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        window->Picture2->setPicture(solidPicture(40, 30));
+        const qint64 earlier = window->Picture2->Picture().Handle();
         const QImage selected = selectWith(c.script);
         if (c.expected.isEmpty()) {
-            EXPECT_EQ(window->Picture2->Picture().Handle(), 0);
+            EXPECT_EQ(window->Picture2->Picture().Handle(), earlier);
             continue;
         }
         ASSERT_EQ(selected.size(), c.expected.size());

@@ -36,6 +36,7 @@ struct BandHost {
             .source = [this] { return surface.Picture(); },
             .beforeRelease = {},
             .afterRelease = [this] { ++releases; },
+            .emptyRelease = [this] { ++emptyReleases; },
         });
     }
 
@@ -52,13 +53,14 @@ struct BandHost {
     std::unique_ptr<RubberBand> band;
     bool armed;
     int releases = 0;
+    int emptyReleases = 0;
 };
 
 struct DragCase {
     const char* name;
     float x0, y0, x1, y1;
     int button;
-    QRect expected;  // empty: the picture of no size
+    QRect expected;  // empty: nothing selected, no picture made
 };
 
 }  // namespace
@@ -79,13 +81,14 @@ TEST(RubberBandTest, ReleaseCopiesTheRectangleTheBandShows) {
         SCOPED_TRACE(c.name);
         BandHost host;
         const QImage result = host.drag(c.x0, c.y0, c.x1, c.y1, c.button);
-        EXPECT_EQ(host.releases, 1);
         EXPECT_FALSE(host.band->Dragging);
         if (c.expected.isEmpty()) {
-            EXPECT_TRUE(result.isNull());
-            EXPECT_EQ(host.scratch.Image().Handle(), 0);
+            EXPECT_EQ(host.releases, 0);
+            EXPECT_EQ(host.emptyReleases, 1);
             continue;
         }
+        EXPECT_EQ(host.releases, 1);
+        EXPECT_EQ(host.emptyReleases, 0);
         ASSERT_EQ(result.size(), c.expected.size());
         EXPECT_TRUE(result.convertToFormat(QImage::Format_RGB32) == source.copy(c.expected));
     }
