@@ -108,10 +108,38 @@ void PictureSurface::setAutoSize(bool on) {
 }
 
 void PictureSurface::setPicture(const PictureObject& picture) {
-    m_picture = picture;
+    m_picture = overBackground(picture);
     m_drawing = QImage();
     fitToPicture();
     m_canvas->update();
+}
+
+namespace {
+
+bool hasTransparentPixels(const QImage& image) {
+    if (!image.hasAlphaChannel()) return false;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        if (std::any_of(line, line + argb.width(), [](QRgb pixel) { return qAlpha(pixel) != 255; }))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// Composed once, when it becomes the picture: what shows through is the background, and
+// the view, a save, the clipboard and a print all get these same pixels.
+PictureObject PictureSurface::overBackground(const PictureObject& picture) const {
+    const QImage& image = picture.image();
+    if (!hasTransparentPixels(image)) return picture;
+    QImage composed(image.size(), QImage::Format_RGB32);
+    composed.fill(m_backColor);
+    QPainter painter(&composed);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return PictureObject(composed);
 }
 
 void PictureSurface::resizeEvent(QResizeEvent* event) {

@@ -81,6 +81,7 @@ private:
     int borderPixels() const;
     QSize insidePixels() const;
     QImage persistentImage() const;
+    PictureObject overBackground(const PictureObject& picture) const;
 
     Canvas* m_canvas;
     PictureObject m_picture;

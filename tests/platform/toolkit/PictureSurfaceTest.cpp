@@ -46,6 +46,36 @@ TEST(PictureSurfaceTest, PersistentImageSharesThePicturesPixelsUntilDrawnOn) {
     EXPECT_EQ(surface.Image().image().pixel(5, 5), QColor(Qt::blue).rgb());
 }
 
+// Transparent pixels show the background, in the view and in the picture every command
+// takes from it, never what was shown before.
+TEST(PictureSurfaceTest, TransparentPixelsAreComposedOverTheBackgroundOnce) {
+    PictureSurface surface;
+    surface.setAutoSize(true);
+    surface.setBackColor(Qt::white);
+    surface.setPicture(filled(QSize(40, 30), Qt::red));
+    surface.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
+
+    QImage halfClear(40, 30, QImage::Format_ARGB32);
+    halfClear.fill(Qt::transparent);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 20; x < 40; ++x) halfClear.setPixel(x, y, qRgba(0, 0, 255, 255));
+    surface.setPicture(PictureObject(halfClear));
+
+    const QImage picture = surface.Picture().image();
+    EXPECT_FALSE(picture.hasAlphaChannel());
+    EXPECT_EQ(picture.pixel(5, 5), QColor(Qt::white).rgb());
+    EXPECT_EQ(picture.pixel(25, 5), QColor(Qt::blue).rgb());
+    EXPECT_EQ(surface.Image().image().pixel(5, 5), QColor(Qt::white).rgb());
+    const QImage shown = surface.container()->grab().toImage();
+    EXPECT_EQ(shown.pixel(5, 5), QColor(Qt::white).rgb());
+
+    // An opaque picture is shared as it is.
+    const PictureObject opaque = filled(QSize(40, 30), Qt::green);
+    surface.setPicture(opaque);
+    EXPECT_EQ(surface.Picture().Handle(), opaque.Handle());
+}
+
 TEST(PictureSurfaceTest, PaintPictureCopiesARegionOneToOneIntoTheBackground) {
     PictureSurface surface;
     surface.setBackColor(Qt::white);
