@@ -81,15 +81,15 @@ TEST_P(EarlyChangeTest, StaysAsTheManagerMadeIt) {
     window.Load();
     window.Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // A moment after it shows, as a user's hand would be: the window stands still.
+    ASSERT_TRUE(waitUntilFrameSettles(window));
     if (GetParam().capturesFirst > 0) {
-        QRect placed;
-        ASSERT_TRUE(waitFor([&] { return !(placed = shownFrame(window)).isEmpty(); }));
-        QTest::qWait(300);
-        placed = shownFrame(window);
+        const QRect placed = shownFrame(window);
         for (int capture = 0; capture < GetParam().capturesFirst; ++capture)
             window.mnuFullScreen->trigger();
         // Back where it stood, which is where the next change finds it.
         ASSERT_TRUE(waitFor([&] { return window.isVisible() && shownFrame(window) == placed; }));
+        ASSERT_TRUE(waitUntilFrameSettles(window));
     }
     const QRect before = shownFrame(window);
     const QString id = QString::number(window.winId());
