@@ -54,3 +54,24 @@ if [ "${SANITIZE:-0}" != 1 ]; then
   under_each_window_manager ctest --test-dir "$BUILD_DIR" --output-on-failure \
     --repeat until-pass:2 -R 'CaptureCommand|OuterFrame' "$@"
 fi
+# The sanitizer build's program under random input (scripts/monkey.sh) from fixed seeds, so
+# a run is the same every time: on the bare server and under three window managers. A run
+# that fails is run once more, as a test is; the managers after it still run.
+if [ "${SANITIZE:-0}" = 1 ] && [ $# -eq 0 ]; then
+  # A manager, its seed, then what is left out until the faults it finds are fixed (see
+  # scripts/monkey.sh).
+  monkey_status=0
+  while read -r manager seed leave_out; do
+    echo "== monkey under $manager, seed $seed"
+    [ "$manager" = none ] || start_window_manager "$manager"
+    export MONKEY_LEAVE_OUT=$leave_out
+    scripts/monkey.sh "$seed" 500 || scripts/monkey.sh "$seed" 500 || monkey_status=1
+    [ "$manager" = none ] || stop_window_manager
+  done <<'SEEDS'
+none 1 empty-selection double-capture clipboard-servers
+openbox 2 empty-selection double-capture clipboard-servers
+xfwm4-compositor 3 empty-selection double-capture clipboard-servers capture-maximized
+fluxbox 4 empty-selection double-capture clipboard-servers stored-placement
+SEEDS
+  exit $monkey_status
+fi

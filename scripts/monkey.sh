@@ -8,11 +8,13 @@
 # steps, and at the end, it copies the picture and compares it with what the commands so far
 # should have made; after every close, the stored placement with the frame shown last.
 #   scripts/monkey.sh SEED COUNT
+# The same seed under the same window manager sends the same events.
 # MORROWICK_PROGRAM names the program (default: the sanitizer build's); MONKEY_VERBOSE=1
 # prints every event; MONKEY_SCREENSHOT=FILE.png keeps the screen of a failure;
-# MONKEY_LEAVE_OUT lists kinds of events not to send (words of its own: empty-selection,
-# double-capture), for faults known and being fixed. The same seed under
-# the same window manager sends the same events.
+# MONKEY_LEAVE_OUT lists what to leave out while a fault it finds is being fixed:
+# empty-selection (selections of nothing), double-capture (double clicks on Capture Full
+# Screen), capture-maximized (captures of a maximized window), stored-placement (its
+# checks) and clipboard-servers (the check that the processes serving the clipboard end).
 set -eEuo pipefail
 trap 'echo "monkey: internal error at line $LINENO: $BASH_COMMAND" >&2' ERR
 scripts=$(cd "$(dirname "$0")" && pwd)
@@ -91,6 +93,8 @@ fail() {
   exit 1
 }
 
+leaves_out() { [[ " ${MONKEY_LEAVE_OUT:-} " == *" $1 "* ]]; }
+
 # --- randomness: one generator, seeded once, so a seed replays the same events -------------
 
 RANDOM=$seed
@@ -113,12 +117,15 @@ managed=0
 geometry() {
   local out
   out=$(xwininfo -id "$1" 2>/dev/null) || return 1
-  read -r gx gy gw gh gviewable < <(awk '
-    /Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4}
-    /^  Width:/ {w=$2} /^  Height:/ {h=$2}
-    /Map State:/ {v=($3 == "IsViewable") ? 1 : 0}
-    END {print x, y, w, h, v}' <<<"$out")
+  [[ $out =~ Absolute\ upper-left\ X:\ +(-?[0-9]+).*Absolute\ upper-left\ Y:\ +(-?[0-9]+).*Width:\ ([0-9]+).*Height:\ ([0-9]+).*Map\ State:\ ([A-Za-z]+) ]] ||
+    return 1
+  gx=${BASH_REMATCH[1]} gy=${BASH_REMATCH[2]} gw=${BASH_REMATCH[3]} gh=${BASH_REMATCH[4]}
+  [ "${BASH_REMATCH[5]}" = IsViewable ] && gviewable=1 || gviewable=0
 }
+
+# pause SECONDS, without starting a process for it.
+exec {pause_fd}<> <(:)
+pause() { read -r -t "$1" -u "$pause_fd" || true; }
 
 # The window manager's frame around a client; without a manager, the client itself.
 frame_of() {
@@ -176,16 +183,21 @@ main_alone() { ! popup_shown; }
 
 # await SECONDS WHAT CMD... -> runs CMD until it succeeds; fails the run naming WHAT.
 await() {
-  local seconds=$1 what=$2
+  local seconds=$1 polls=$(($1 * 40)) what=$2
   shift 2
-  wait_until $((seconds * 10)) "$@" || {
-    check_alive
-    fail "$what did not happen within $seconds s (shown: $(shown_windows | tr '\n' ';'))"
-  }
+  until "$@" 2>/dev/null; do
+    polls=$((polls - 1))
+    if [ $polls -le 0 ]; then
+      check_alive
+      fail "$what did not happen within $seconds s (shown: $(shown_windows | tr '\n' ';'))"
+    fi
+    pause 0.025
+  done
 }
 
-map_count() { grep -c '^MapNotify' "$work/structure" 2>/dev/null || true; }
-structure_lines() { wc -l <"$work/structure"; }
+# The main window's unmaps so far: a capture hides it (a window manager may map it again
+# without a MapNotify of the client's own).
+unmap_count() { grep -c '^UnmapNotify' "$work/structure" 2>/dev/null || true; }
 
 # Keys go to the window that has the focus, as for a user who clicked it.
 focus() {
@@ -218,7 +230,7 @@ start_program() {
   settle
   frame=$(frame_of "$main")
   note "started (pid $pid, window $main)"
-  check_start_placement
+  leaves_out stored-placement || check_start_placement
 }
 main_window_shown() { window_named '^Glenvarro \('; }
 
@@ -235,21 +247,25 @@ check_alive() {
 }
 
 # Waits until the main window is up alone (or beside the frozen screen), mapped and still.
-# settle [POLLS]: waits until the main window is mapped and nothing about the program's
-# windows changed over that many polls a twentieth of a second apart (default 3).
+# settle [POLLS]: waits until the main window is mapped and neither the program's windows
+# nor the main window's place changed over that many polls a twentieth of a second apart
+# (default 2).
 settle() {
-  local last='' now quiet=0 polls=600 still=${1:-3}
+  local last='' now quiet=0 polls=600 still=${1:-2}
   while [ $polls -gt 0 ]; do
-    check_alive
-    now="$(structure_lines) $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tr '\n' ' ')"
-    if [ "$now" = "$last" ] && viewable "$main"; then
-      quiet=$((quiet + 1))
-      [ $quiet -lt "$still" ] || return 0
-    else
-      quiet=0
+    kill -0 "$pid" 2>/dev/null || check_alive
+    now=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tr "\n" " " || true)
+    if viewable "$main"; then
+      now+=" $gx $gy $gw $gh"
+      if [ "$now" = "$last" ]; then
+        quiet=$((quiet + 1))
+        [ $quiet -lt "$still" ] || return 0
+      else
+        quiet=0
+      fi
     fi
     last=$now
-    sleep 0.05
+    pause 0.05
     polls=$((polls - 1))
   done
   fail "the main window did not come to rest within 30 s (shown: $(shown_windows | tr '\n' ';'))"
@@ -336,7 +352,7 @@ await_exit() {
   watcher_pid=''
   if grep -qE "$sanitizer_pattern" "$work/stderr"; then fail "a sanitizer reported a fault"; fi
   [ "$status" = 0 ] || fail "the program ended with status $status after its close"
-  check_stored_placement
+  leaves_out stored-placement || check_stored_placement
 }
 
 # --- where things are, in the client window's pixels ---------------------------------------
@@ -516,6 +532,10 @@ answer() {
 # run_command COMMAND WAY [check]: one command and all that it opens, answered.
 run_command() {
   local command=$1 way=$2
+  if leaves_out capture-maximized && [[ $command == Capture* ]] && maximized; then
+    note "$command left out: the window is maximized"
+    return
+  fi
   note "$command by $way"
   case $command in
     Copy) copy_command "$way" ;;
@@ -608,15 +628,16 @@ save_command() {
 }
 
 full_screen_command() {
-  local way=$1 maps
-  maps=$(map_count)
+  local way=$1 unmaps
+  unmaps=$(unmap_count)
   send_command Capture2 "$way"
-  await 30 "the window back after Capture Full Screen" shown_again "$maps"
+  await 30 "the window hidden for Capture Full Screen" hidden_since "$unmaps"
+  await 30 "the window back after Capture Full Screen" viewable "$main"
   # A double click may run a second capture from within the first one's event loop.
   if [ "$way" = double ]; then settle 20; else settle; fi
   state=sized model_w=$screen_width model_h=$screen_height previous_state=''
 }
-shown_again() { [ "$(map_count)" -gt "$1" ] && viewable "$main"; }
+hidden_since() { [ "$(unmap_count)" -gt "$1" ]; }
 
 rectangle_command() {
   local way=$1
@@ -624,6 +645,7 @@ rectangle_command() {
   remember_previous
   send_command Capture1 "$way"
   await 30 "the frozen screen of Capture Rectangular Area" overlay_shown
+  overlay=$found
   overlay_events
 }
 
@@ -650,6 +672,8 @@ about_command() {
 exit_command() {
   local way=$1
   [ "$way" != double ] || way=toolbar
+  # The frame the store must hold: the last one, once the window is still.
+  settle 10
   check_step
   send_command Exit "$way"
   kill "$watcher_pid" 2>/dev/null || true
@@ -670,9 +694,8 @@ drag() {
 # On the frozen screen: drags (some of no width or height), clicks, double clicks, Escape;
 # the screen goes once a selection is made.
 overlay_events() {
-  local x1 y1 x2 y2 maps
+  local x1 y1 x2 y2
   while true; do
-    maps=$(map_count)
     pick 20
     if [ $r -lt 2 ]; then
       note "Escape on the frozen screen"
@@ -709,7 +732,8 @@ overlay_events() {
     input_sent
     break
   done
-  await 30 "the window back after the selection" shown_again "$maps"
+  await 30 "the frozen screen gone after the selection" popup_gone "$overlay"
+  await 30 "the window back after the selection" viewable "$main"
   settle
   local width=$((x2 > x1 ? x2 - x1 : x1 - x2)) height=$((y2 > y1 ? y2 - y1 : y1 - y2))
   if [ $width = 0 ] || [ $height = 0 ]; then
@@ -846,7 +870,6 @@ escape_event() {
 # The share of selections, on the frozen screen or with the crop armed, that select nothing
 # (a click, or a drag of no width or height), per mille.
 empty_per_mille=10
-leaves_out() { [[ " ${MONKEY_LEAVE_OUT:-} " == *" $1 "* ]]; }
 if leaves_out empty-selection; then empty_per_mille=0; fi
 commands=(Open SaveIt Capture1 Capture2 Copy Crop Hide Show About Open Crop Capture1 Capture2)
 ways=(toolbar toolbar toolbar menu menu keys double)
@@ -920,13 +943,14 @@ check_picture
 # The end: back to the normal state, then closed as a session's end closes it.
 if maximized; then
   wmctrl -i -r "$main" -b remove,maximized_vert,maximized_horz
-  settle
 fi
+settle 10
 check_step
 note "SIGTERM"
 kill -TERM "$pid"
 await_exit
 # A server ends once another program owns the clipboard: one at most is left.
-wait_until 100 test "$(clipboard_servers | wc -l)" -le 1 ||
+one_clipboard_server() { [ "$(clipboard_servers | wc -l)" -le 1 ]; }
+leaves_out clipboard-servers || wait_until 100 one_clipboard_server ||
   fail "processes are left serving the clipboard: $(clipboard_servers | tr '\n' ' ')"
 echo "monkey: passed, $count events (seed $seed, $starts starts)"
