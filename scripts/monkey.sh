@@ -59,6 +59,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM
 
 # The processes that a closing program left serving its clipboard (they run detached).
 clipboard_servers() {
@@ -466,15 +467,24 @@ click_at() {
 on_screen() { [ "$1" -ge 0 ] && [ "$2" -ge 0 ] && [ "$1" -lt "$screen_width" ] && [ "$2" -lt "$screen_height" ]; }
 
 # Sends a command by one of its ways: toolbar, menu (mouse) or menu keys. A button or menu
-# title off the screen is out of the pointer's reach: the menu's keys send the command then.
+# title off the screen, or one that a narrow window moved into an overflow menu, is out of
+# the pointer's reach: the menu's keys send the command then.
 send_command() {
   local command=$1 way=$2 title place key
   client_origin
   case $way in
-    toolbar | double) on_screen $((cx + toolbar[$command])) $((cy + toolbar_y)) || way=keys ;;
+    toolbar | double)
+      if ! on_screen $((cx + toolbar[$command])) $((cy + toolbar_y)) ||
+        [ $((toolbar[$command] + 12)) -gt $((cw - 24)) ]; then
+        way=keys
+      fi
+      ;;
     menu)
       read -r title place key <<<"${entry[$command]}"
-      on_screen $((cx + menu_title[$title])) $((cy + menu_y)) || way=keys
+      if ! on_screen $((cx + menu_title[$title])) $((cy + menu_y)) ||
+        [ $((menu_title[$title] + 20)) -gt $((cw - 24)) ]; then
+        way=keys
+      fi
       ;;
   esac
   if [ "$way" = keys ] && [ -z "${entry[$command]:-}" ]; then
@@ -707,6 +717,8 @@ overlay_events() {
     between 0 $((screen_height - 1)); y1=$r
     between 0 $((screen_width - 1)); x2=$r
     between 0 $((screen_height - 1)); y2=$r
+    [ "$x2" != "$x1" ] || x2=$((x1 > 0 ? x1 - 1 : 1))
+    [ "$y2" != "$y1" ] || y2=$((y1 > 0 ? y1 - 1 : 1))
     pick 5
     if [ $r = 0 ]; then
       kill -STOP "$pid"
@@ -772,6 +784,9 @@ view_drag() {
   between "$first_y" "$last_y"; b=$r
   between "$first_x" "$last_x"; c=$r
   between "$first_y" "$last_y"; d=$r
+  # A selection of nothing only where it is meant to be one.
+  [ "$c" != "$a" ] || c=$((a > first_x ? a - 1 : a + 1))
+  [ "$d" != "$b" ] || d=$((b > first_y ? b - 1 : b + 1))
   pick 1000
   if [ $r -lt "$empty_per_mille" ]; then
     case $((r % 3)) in
