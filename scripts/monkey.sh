@@ -88,7 +88,7 @@ fail() {
       echo "monkey: the program's standard error:"
       grep -A 40 -m 1 -E "$sanitizer_pattern" "$work/stderr" | sed 's/^/  | /'
     fi
-    echo "monkey: reproduce with scripts/monkey.sh $seed $count"
+    echo "monkey: reproduce with scripts/monkey.sh $seed $count ($conditions)"
   } >&2
   [ -z "${MONKEY_SCREENSHOT:-}" ] || import -window root "$MONKEY_SCREENSHOT" 2>/dev/null || true
   exit 1
@@ -111,8 +111,12 @@ between() {
 
 root=$(xwininfo -root | awk '/Window id:/ {print $4}')
 read -r screen_width screen_height < <(xwininfo -root | awk '/^  Width:/ {w=$2} /^  Height:/ {h=$2} END {print w, h}')
-managed=0
-[[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) != *'window id'* ]] || managed=1
+managed=0 conditions='no window manager'
+if [[ $(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) =~ window\ id\ #\ (0x[0-9a-f]+) ]]; then
+  managed=1
+  conditions="under $(xprop -id "${BASH_REMATCH[1]}" _NET_WM_NAME 2>/dev/null | sed -n 's/.* = "\(.*\)"/\1/p')"
+fi
+[ -z "${MONKEY_LEAVE_OUT:-}" ] || conditions+=", MONKEY_LEAVE_OUT=\"$MONKEY_LEAVE_OUT\""
 
 # geometry WINDOW -> gx gy gw gh, gviewable (1 or 0); fails when the window is gone
 geometry() {
@@ -836,9 +840,11 @@ window_event() {
       xdotool windowmove "$main" "$x" "$y"
       ;;
     1)
+      # Wide and tall enough that a window partly off the left or top edge stays on the
+      # screen: only the program may take it off.
       local w h
-      between 260 "$screen_width"; w=$r
-      between 200 $((screen_height - 40)); h=$r
+      between $((cx < -200 ? 60 - cx : 260)) "$screen_width"; w=$r
+      between $((cy < -140 ? 60 - cy : 200)) $((screen_height - 40)); h=$r
       note "window size ${w}x$h"
       xdotool windowsize "$main" "$w" "$h"
       ;;
