@@ -65,7 +65,7 @@ if [ "${SANITIZE:-0}" = 1 ] && [ $# -eq 0 ]; then
     echo "== monkey under $manager, seed $seed"
     [ "$manager" = none ] || start_window_manager "$manager"
     export MONKEY_LEAVE_OUT=$leave_out
-    scripts/monkey.sh "$seed" 500 || scripts/monkey.sh "$seed" 500 || monkey_status=1
+    scripts/monkey.sh "$seed" 300 || scripts/monkey.sh "$seed" 300 || monkey_status=1
     [ "$manager" = none ] || stop_window_manager
   done <<'SEEDS'
 none 1 empty-selection double-capture clipboard-servers

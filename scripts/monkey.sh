@@ -513,6 +513,7 @@ send_command() {
         focus "$main"
         xdotool key "alt+${menu_key[$title]}"
       fi
+      input_sent
       await 10 "the $title menu" popup_shown
       local popup=$found
       geometry "$popup"
