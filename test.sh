@@ -61,13 +61,14 @@ if [ "${SANITIZE:-0}" = 1 ] && [ $# -eq 0 ]; then
   # A manager, its seed, then what is left out until the faults it finds are fixed (see
   # scripts/monkey.sh).
   monkey_status=0
-  while read -r manager seed leave_out; do
+  # The table comes on a descriptor of its own: what runs in the loop keeps standard input.
+  while read -r -u 3 manager seed leave_out; do
     echo "== monkey under $manager, seed $seed"
     [ "$manager" = none ] || start_window_manager "$manager"
     export MONKEY_LEAVE_OUT=$leave_out
     scripts/monkey.sh "$seed" 300 || scripts/monkey.sh "$seed" 300 || monkey_status=1
     [ "$manager" = none ] || stop_window_manager
-  done <<'SEEDS'
+  done 3<<'SEEDS'
 none 1 empty-selection double-capture clipboard-servers
 openbox 2 empty-selection double-capture clipboard-servers capture-maximized
 xfwm4-compositor 3 empty-selection double-capture clipboard-servers capture-maximized
