@@ -70,7 +70,7 @@ if [ "${SANITIZE:-0}" = 1 ] && [ $# -eq 0 ]; then
     [ "$manager" = none ] || stop_window_manager
   done 3<<'SEEDS'
 none 1 empty-selection double-capture clipboard-servers
-openbox 2 empty-selection double-capture clipboard-servers capture-maximized
+openbox 5 empty-selection double-capture clipboard-servers capture-maximized
 xfwm4-compositor 3 empty-selection double-capture clipboard-servers capture-maximized
 fluxbox 4 empty-selection double-capture clipboard-servers capture-maximized stored-placement
 SEEDS
