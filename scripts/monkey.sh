@@ -96,9 +96,11 @@ fail() {
 
 leaves_out() { [[ " ${MONKEY_LEAVE_OUT:-} " == *" $1 "* ]]; }
 
-# --- randomness: one generator, seeded once, so a seed replays the same events -------------
+# --- randomness: the generator is seeded anew for every step from the seed and the step's
+# number, so what one step drew (which may follow what it found on the screen) does not
+# shift the steps after it: a seed replays the same events.
 
-RANDOM=$seed
+seed_step() { RANDOM=$(((seed * 7919 + $1 * 104729) % 2147483647)); }
 # pick N -> r in 0..N-1 (two draws, so N may exceed 32768)
 pick() { r=$(((RANDOM * 32768 + RANDOM) % $1)); }
 # between LOW HIGH -> r in LOW..HIGH
@@ -954,6 +956,7 @@ random_event() {
 make_files
 start_program
 for ((step = 1; step <= count; step++)); do
+  seed_step "$step"
   random_event
   settle
   check_step
