@@ -249,6 +249,8 @@ check_alive() {
     local status=0
     wait "$pid" || status=$?
     pid=''
+    echo "monkey: the end of the program's standard error:" >&2
+    tail -n 15 "$work/stderr" | sed 's/^/  | /' >&2
     fail "the program ended by itself (status $status)"
   fi
 }
