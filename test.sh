@@ -54,3 +54,29 @@ if [ "${SANITIZE:-0}" != 1 ]; then
   under_each_window_manager ctest --test-dir "$BUILD_DIR" --output-on-failure \
     --repeat until-pass:2 -R 'CaptureCommand|OuterFrame' "$@"
 fi
+# The sanitizer build's program under random input (scripts/monkey.sh) from fixed seeds, so
+# a run is the same every time: on the bare server and under three window managers. A run
+# that fails is run once more, as a test is; the managers after it still run.
+if [ "${SANITIZE:-0}" = 1 ] && [ $# -eq 0 ]; then
+  # A manager, its seed, then what is left out until the faults it finds are fixed (see
+  # scripts/monkey.sh).
+  monkey_status=0
+  # A step takes about half a second (the program is waited for after each): 100 events a
+  # manager keep the four runs to a few minutes; a long run is for scripts/monkey.sh by hand.
+  monkey_events=${MONKEY_EVENTS:-100}
+  # The table comes on a descriptor of its own: what runs in the loop keeps standard input.
+  while read -r -u 3 manager seed leave_out; do
+    echo "== monkey under $manager, seed $seed"
+    [ "$manager" = none ] || start_window_manager "$manager"
+    export MONKEY_LEAVE_OUT=$leave_out
+    scripts/monkey.sh "$seed" "$monkey_events" || scripts/monkey.sh "$seed" "$monkey_events" ||
+      monkey_status=1
+    [ "$manager" = none ] || stop_window_manager
+  done 3<<'SEEDS'
+none 1 double-capture clipboard-servers
+openbox 5 double-capture clipboard-servers capture-maximized
+xfwm4-compositor 3 double-capture clipboard-servers capture-maximized
+fluxbox 4 double-capture clipboard-servers capture-maximized
+SEEDS
+  exit $monkey_status
+fi
