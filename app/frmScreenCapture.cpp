@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QMenuBar>
 #include <QPalette>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <algorithm>
 #include <vector>
@@ -219,7 +220,7 @@ void frmScreenCapture::mnuCopy_Click() { m_copyAndPrint->Copy(); }
 void frmScreenCapture::mnuPrint_Click() { m_copyAndPrint->Print(); }
 
 void frmScreenCapture::mnuFullScreen_Click() {
-    SnapWholeScreen();
+    if (!SnapWholeScreen()) return;
     Show();
     m_viewer->RefreshScrollBars();
 }
@@ -294,6 +295,10 @@ void frmScreenCapture::GrabDesktopIntoPicture2() {
 }
 
 bool frmScreenCapture::SnapWholeScreen() {
+    // A capture asked for while one runs (a double click, keys queued on a busy machine)
+    // would store the place the window was moved out of the way to as its own.
+    if (m_snapping) return false;
+    const QScopedValueRollback snapping(m_snapping, true);
     const float shownLeft = Left();
     const float shownTop = Top();
     const bool positionStored = SaveStoredPosition(shownLeft, shownTop);

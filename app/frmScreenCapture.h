@@ -127,6 +127,7 @@ private:
     platform::ScreenGrabber& m_grabber;
     bool m_closeLogicRan = false;
     bool m_firstPaintSeen = false;
+    bool m_snapping = false;
     // What the view showed before the rectangle command, kept (shared) until it ends.
     platform::PictureObject m_pictureBeforeRectangle;
 };

@@ -124,10 +124,13 @@ fi
 geometry() {
   local out
   out=$(xwininfo -id "$1" 2>/dev/null) || return 1
-  [[ $out =~ Absolute\ upper-left\ X:\ +(-?[0-9]+).*Absolute\ upper-left\ Y:\ +(-?[0-9]+).*Width:\ ([0-9]+).*Height:\ ([0-9]+).*Map\ State:\ ([A-Za-z]+) ]] ||
+  [[ $out =~ Absolute\ upper-left\ X:\ +(-?[0-9]+).*Absolute\ upper-left\ Y:\ +(-?[0-9]+).*Width:\ ([0-9]+).*Height:\ ([0-9]+).*Border\ width:\ ([0-9]+).*Map\ State:\ ([A-Za-z]+) ]] ||
     return 1
-  gx=${BASH_REMATCH[1]} gy=${BASH_REMATCH[2]} gw=${BASH_REMATCH[3]} gh=${BASH_REMATCH[4]}
-  [ "${BASH_REMATCH[5]}" = IsViewable ] && gviewable=1 || gviewable=0
+  # The window's border (fluxbox draws one around its frame) is part of what shows.
+  local border=${BASH_REMATCH[5]}
+  gx=$((BASH_REMATCH[1] - border)) gy=$((BASH_REMATCH[2] - border))
+  gw=$((BASH_REMATCH[3] + 2 * border)) gh=$((BASH_REMATCH[4] + 2 * border))
+  [ "${BASH_REMATCH[6]}" = IsViewable ] && gviewable=1 || gviewable=0
 }
 
 # pause SECONDS, without starting a process for it.
@@ -388,7 +391,7 @@ client_origin() {
 
 # state: none (no picture), known (pixels in $model), sized (only its size is known)
 state=none model=$work/model.png model_w=0 model_h=0 armed=0
-# Set when the last command may leave either of two pictures (a cancelled selection).
+# The picture before a command that may be cancelled (a selection of nothing, Escape).
 previous_state='' previous_w=0 previous_h=0
 checks_due=0
 
@@ -426,13 +429,9 @@ compare_with_model() {
   local shown=$1 width height
   read -r width height < <(identify -format '%w %h\n' "$shown" | head -n 1)
   if [ -n "$previous_state" ]; then
-    # Either picture is right: the one before the cancelled selection, or the whole screen.
-    if [ "$width $height" = "$screen_width $screen_height" ]; then
-      state=sized model_w=$width model_h=$height
-    else
-      state=$previous_state model_w=$previous_w model_h=$previous_h
-      cp "$work/previous.png" "$model" 2>/dev/null || true
-    fi
+    # A cancelled selection leaves the picture shown before the command.
+    state=$previous_state model_w=$previous_w model_h=$previous_h
+    cp "$work/previous.png" "$model" 2>/dev/null || true
     previous_state=''
   fi
   case $state in
@@ -711,7 +710,7 @@ drag() {
 }
 
 # On the frozen screen: drags (some of no width or height), clicks, double clicks, Escape;
-# the screen goes once a selection is made.
+# the screen goes once a selection is made or cancelled.
 overlay_events() {
   local x1 y1 x2 y2
   while true; do
@@ -720,7 +719,9 @@ overlay_events() {
       note "Escape on the frozen screen"
       xdotool key Escape
       input_sent
-      continue
+      # A cancel, as a selection of nothing is.
+      x1=0 y1=0 x2=0 y2=0
+      break
     fi
     between 0 $((screen_width - 1)); x1=$r
     between 0 $((screen_height - 1)); y1=$r
@@ -758,7 +759,7 @@ overlay_events() {
   settle
   local width=$((x2 > x1 ? x2 - x1 : x1 - x2)) height=$((y2 > y1 ? y2 - y1 : y1 - y2))
   if [ $width = 0 ] || [ $height = 0 ]; then
-    # A selection of nothing cancels: the picture before it, or the whole screen's grab.
+    # A selection of nothing cancels: the picture before the command comes back.
     checks_due=99
   else
     state=sized model_w=$width model_h=$height previous_state=''

@@ -1,3 +1,5 @@
+#include <QTimer>
+
 #include "platform/grab/DesktopBackground.h"
 #include "platform/toolkit/PictureSurface.h"
 #include "platform/toolkit/ScrollBar16.h"
@@ -66,6 +68,24 @@ TEST_F(CaptureCommandTest, GrabsTheWholeScreenWithoutTheWindowAndPutsItBack) {
     v.setValue(0);
     EXPECT_EQ(window->Picture2->Left(), 0);
     EXPECT_EQ(window->Picture2->Top(), 0);
+}
+
+// A second capture asked for while one runs (a double click on the button) is part of it:
+// the window ends where it stood, and that is the place stored.
+TEST_F(CaptureCommandTest, CaptureAskedForDuringACaptureIsPartOfIt) {
+    window->Move(3720, 3030);
+    ASSERT_TRUE(testing_support::waitFor([&] { return window->Left() == 3720; }));
+    QTimer::singleShot(0, window.get(), [&] { window->mnuFullScreen->trigger(); });
+
+    window->mnuFullScreen->trigger();
+
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(testing_support::waitFor([&] {
+        return window->Left() == 3720 && window->Top() == 3030;
+    })) << "the window stands at "
+        << window->Left() << ", " << window->Top();
+    EXPECT_EQ(stored::storedNumber(stored::kApplicationKey, stored::kMainLeft), 3720);
+    EXPECT_EQ(stored::storedNumber(stored::kApplicationKey, stored::kMainTop), 3030);
 }
 
 // A place that cannot be stored (no usable home, a full disk) is not read back: the store
