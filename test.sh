@@ -76,7 +76,7 @@ if [ "${SANITIZE:-0}" = 1 ] && [ $# -eq 0 ]; then
 none 1 double-capture clipboard-servers
 openbox 5 double-capture clipboard-servers capture-maximized
 xfwm4-compositor 3 double-capture clipboard-servers capture-maximized
-fluxbox 4 double-capture clipboard-servers capture-maximized stored-placement
+fluxbox 4 double-capture clipboard-servers capture-maximized
 SEEDS
   exit $monkey_status
 fi

@@ -126,9 +126,10 @@ geometry() {
   out=$(xwininfo -id "$1" 2>/dev/null) || return 1
   [[ $out =~ Absolute\ upper-left\ X:\ +(-?[0-9]+).*Absolute\ upper-left\ Y:\ +(-?[0-9]+).*Width:\ ([0-9]+).*Height:\ ([0-9]+).*Border\ width:\ ([0-9]+).*Map\ State:\ ([A-Za-z]+) ]] ||
     return 1
-  # The window's border (fluxbox draws one around its frame) is part of what shows.
+  # The window's border (fluxbox draws one around its frame) is part of what shows;
+  # xwininfo's upper-left corner is already outside it, its size inside.
   local border=${BASH_REMATCH[5]}
-  gx=$((BASH_REMATCH[1] - border)) gy=$((BASH_REMATCH[2] - border))
+  gx=${BASH_REMATCH[1]} gy=${BASH_REMATCH[2]}
   gw=$((BASH_REMATCH[3] + 2 * border)) gh=$((BASH_REMATCH[4] + 2 * border))
   [ "${BASH_REMATCH[6]}" = IsViewable ] && gviewable=1 || gviewable=0
 }
