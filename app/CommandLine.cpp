@@ -165,9 +165,11 @@ private:
         platform::PictureObject picture;
         try {
             const QSize size = grabber->DesktopSize();
-            picture = capture.GrabWindowImage(grabber->GetDesktopWindow(), false, 0, 0,
-                                              size.width(), size.height());
-        } catch (const platform::PlatformError&) {
+            picture = capture.GrabWindowImageOrThrow(grabber->GetDesktopWindow(), false, 0, 0,
+                                                     size.width(), size.height());
+        } catch (const platform::PlatformError& error) {
+            return failure(
+                tr("cannot grab the screen: %1").arg(QString::fromStdString(error.what())));
         }
         if (picture.isEmpty()) return failure(tr("cannot grab the screen"));
         if (!request.file.isEmpty()) {

@@ -27,22 +27,28 @@ platform::PictureObject MakePictureObject(QImage bitmap, const QList<QRgb>& pale
 platform::PictureObject Capture::GrabWindowImage(platform::WindowHandle window, bool clientArea,
                                                  int left, int top, int width, int height) {
     try {
-        const platform::DeviceCaps caps = m_grabber.GetDeviceCaps(window);
-        const bool copyPalette = caps.rcPalette && caps.sizePalette == kPaletteSize;
-        QList<QRgb> palette;
-        if (copyPalette) palette = m_grabber.GetSystemPaletteEntries(window, 0, kPaletteSize);
-        QImage bitmap = m_grabber.BitBlt(window, clientArea, left, top, width, height);
-        if (!copyPalette && bitmap.format() == QImage::Format_Indexed8) {
-            // A palette of another size is not carried along; the indices are resolved
-            // now so the picture still shows the screen's colours.
-            bitmap.setColorTable(
-                coveringAllIndices(m_grabber.GetSystemPaletteEntries(window, 0, caps.sizePalette)));
-            bitmap = std::move(bitmap).convertToFormat(QImage::Format_RGB32);
-        }
-        return MakePictureObject(std::move(bitmap), palette);
+        return GrabWindowImageOrThrow(window, clientArea, left, top, width, height);
     } catch (const platform::PlatformError&) {
         return {};
     }
+}
+
+platform::PictureObject Capture::GrabWindowImageOrThrow(platform::WindowHandle window,
+                                                        bool clientArea, int left, int top,
+                                                        int width, int height) {
+    const platform::DeviceCaps caps = m_grabber.GetDeviceCaps(window);
+    const bool copyPalette = caps.rcPalette && caps.sizePalette == kPaletteSize;
+    QList<QRgb> palette;
+    if (copyPalette) palette = m_grabber.GetSystemPaletteEntries(window, 0, kPaletteSize);
+    QImage bitmap = m_grabber.BitBlt(window, clientArea, left, top, width, height);
+    if (!copyPalette && bitmap.format() == QImage::Format_Indexed8) {
+        // A palette of another size is not carried along; the indices are resolved
+        // now so the picture still shows the screen's colours.
+        bitmap.setColorTable(
+            coveringAllIndices(m_grabber.GetSystemPaletteEntries(window, 0, caps.sizePalette)));
+        bitmap = std::move(bitmap).convertToFormat(QImage::Format_RGB32);
+    }
+    return MakePictureObject(std::move(bitmap), palette);
 }
 
 }  // namespace capture

@@ -24,6 +24,9 @@ public:
     // when the picture cannot be made, the result is the empty picture.
     platform::PictureObject GrabWindowImage(platform::WindowHandle window, bool clientArea,
                                             int left, int top, int width, int height);
+    // The same, for callers that tell the user why a grab failed: throws PlatformError.
+    platform::PictureObject GrabWindowImageOrThrow(platform::WindowHandle window, bool clientArea,
+                                                   int left, int top, int width, int height);
 
 private:
     platform::ScreenGrabber& m_grabber;

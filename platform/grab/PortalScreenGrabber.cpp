@@ -28,7 +28,9 @@ QImage PortalScreenGrabber::BitBlt(WindowHandle window, bool, int left, int top,
                                    int height) {
     if (window != 0) throw PlatformError("On Wayland only the whole screen can be grabbed");
     if (width <= 0 || height <= 0) throw PlatformError("An image needs a positive size");
-    Sync();
+    // A program that has shown no window (a grab from the command line) has nothing the
+    // compositor must take off the screen first.
+    if (!QGuiApplication::allWindows().isEmpty()) Sync();
     const QImage screen = takePortalScreenshot();
     // The portal's picture holds the whole desktop in device pixels; the program counts
     // in its screens' pixels, which are larger on a scaled output.

@@ -10,7 +10,8 @@ namespace platform {
 // device pixels: on a scaled output the rectangle is scaled to them.
 class PortalScreenGrabber final : public TrueColourScreenGrabber {
 public:
-    // Waits for the compositor first (Sync), so a window hidden just before is not in it.
+    // Waits for the compositor first (Sync), so a window hidden just before is not in it;
+    // a program without windows goes straight to the portal.
     QImage BitBlt(WindowHandle window, bool clientArea, int left, int top, int width,
                   int height) override;
     // Returns once the compositor has had every change to this program's windows and has

@@ -6,11 +6,14 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QEventLoop>
+#include <QPainter>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
+#include <string>
 
 #include "platform/core/PlatformError.h"
+#include "platform/grab/PortalFile.h"
 
 namespace platform {
 
@@ -75,6 +78,16 @@ QString requestPath(const QDBusConnection& bus, const QString& token) {
     return QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
 }
 
+// Where monitors of different sizes leave the desktop's bounding box uncovered, portals
+// give transparent pixels; an X server gives black there, and so does the program.
+QImage opaqueOverBlack(QImage picture) {
+    if (!picture.hasAlphaChannel()) return picture;
+    QImage opaque(picture.size(), QImage::Format_RGB32);
+    opaque.fill(Qt::black);
+    QPainter(&opaque).drawImage(0, 0, picture);
+    return opaque;
+}
+
 void closeRequest(QDBusConnection& bus, const QString& path) {
     bus.call(QDBusMessage::createMethodCall(kPortalService, path, kRequestInterface,
                                             QStringLiteral("Close")),
@@ -85,11 +98,12 @@ void closeRequest(QDBusConnection& bus, const QString& path) {
 
 QImage takePortalScreenshot(std::chrono::milliseconds bound) {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) throw PlatformError("No session bus");
+    if (!bus.isConnected()) throw PlatformError("there is no D-Bus session bus");
     const QString token = nextHandleToken();
     QString path = requestPath(bus, token);
     ResponseCatcher catcher(bus);
-    if (!catcher.listen(path)) throw PlatformError("Cannot listen for the portal's answer");
+    if (!catcher.listen(path))
+        throw PlatformError("the screenshot portal's answer cannot be listened for");
 
     QDBusMessage call = QDBusMessage::createMethodCall(
         kPortalService, kPortalPath, QStringLiteral("org.freedesktop.portal.Screenshot"),
@@ -100,7 +114,7 @@ QImage takePortalScreenshot(std::chrono::milliseconds bound) {
                         {QStringLiteral("modal"), false}};
     const QDBusMessage reply = bus.call(call, QDBus::Block, int(bound.count()));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        throw PlatformError("The screenshot portal is not available");
+        throw PlatformError("no screenshot portal answers on the session bus");
     // Portals older than handle tokens publish the request elsewhere.
     const QString handle = reply.arguments().first().value<QDBusObjectPath>().path();
     if (handle != path && !handle.isEmpty()) {
@@ -116,14 +130,15 @@ QImage takePortalScreenshot(std::chrono::milliseconds bound) {
     }
     if (!catcher.answered) {
         closeRequest(bus, path);
-        throw PlatformError("The screenshot portal did not answer");
+        throw PlatformError("the screenshot portal gave no answer within " +
+                            std::to_string(std::chrono::ceil<std::chrono::seconds>(bound).count()) +
+                            " s");
     }
-    if (catcher.response != 0) throw PlatformError("The screenshot was refused or cancelled");
+    if (catcher.response == 1) throw PlatformError("the screenshot was cancelled");
+    if (catcher.response != 0) throw PlatformError("the desktop refused the screenshot");
     const QUrl uri(catcher.results.value(QStringLiteral("uri")).toString());
-    if (!uri.isLocalFile()) throw PlatformError("The screenshot portal named no local file");
-    QImage image(uri.toLocalFile());
-    if (image.isNull()) throw PlatformError("The portal's screenshot cannot be read");
-    return image;
+    if (!uri.isLocalFile()) throw PlatformError("the screenshot portal named no local file");
+    return opaqueOverBlack(takePortalFile(uri.toLocalFile()));
 }
 
 }  // namespace platform

@@ -11,9 +11,12 @@
 #include <QThread>
 #include <QUrl>
 #include <QVariantMap>
+#include <functional>
 
 #include "capture/Capture.h"
+#include "platform/core/PlatformError.h"
 #include "platform/grab/PortalScreenGrabber.h"
+#include "platform/grab/ScreenshotPortal.h"
 #include "support/CaptureTestSupport.h"
 #include "support/PicturePatterns.h"
 
@@ -137,12 +140,33 @@ protected:
     QString screenFile;
 };
 
-TEST_F(ScreenshotPortalTest, AnsweredRequestGivesThePortalsPictureAndLeavesItsFile) {
+TEST_F(ScreenshotPortalTest, AnsweredRequestGivesThePortalsPictureAndRemovesItsFile) {
     PortalThread thread(bus.address, 0, QUrl::fromLocalFile(screenFile).toString());
     ASSERT_TRUE(thread.portal->publish());
 
     EXPECT_EQ(firstDifference(grabThroughPortal(screen.size()).image(), screen), "");
-    EXPECT_TRUE(QFile::exists(screenFile));
+    EXPECT_FALSE(QFile::exists(screenFile));
+}
+
+TEST_F(ScreenshotPortalTest, WhatNoMonitorCoversIsOpaqueBlack) {
+    // Monitors of different sizes: the portal leaves the rest of the bounding box clear.
+    QImage uncovered = screen.convertToFormat(QImage::Format_ARGB32);
+    const QRect outside(uncovered.width() / 2, uncovered.height() / 2, uncovered.width() / 2,
+                        uncovered.height() / 2);
+    for (int y = outside.top(); y <= outside.bottom(); ++y)
+        for (int x = outside.left(); x <= outside.right(); ++x)
+            uncovered.setPixel(x, y, qRgba(255, 255, 255, 0));
+    ASSERT_TRUE(uncovered.save(screenFile));
+    PortalThread thread(bus.address, 0, QUrl::fromLocalFile(screenFile).toString());
+    ASSERT_TRUE(thread.portal->publish());
+
+    const QImage grabbed = grabThroughPortal(screen.size()).image();
+    QImage expected = screen.convertToFormat(QImage::Format_RGB32);
+    for (int y = outside.top(); y <= outside.bottom(); ++y)
+        for (int x = outside.left(); x <= outside.right(); ++x)
+            expected.setPixel(x, y, qRgb(0, 0, 0));
+    EXPECT_FALSE(grabbed.hasAlphaChannel());
+    EXPECT_EQ(firstDifference(grabbed, expected), "");
 }
 
 TEST_F(ScreenshotPortalTest, ScaledOutputGivesTheScreenInDevicePixels) {
@@ -155,6 +179,7 @@ TEST_F(ScreenshotPortalTest, ScaledOutputGivesTheScreenInDevicePixels) {
 
     EXPECT_EQ(firstDifference(grabThroughPortal(screen.size()).image(), devicePixels), "");
     const QRect part(10, 20, 30, 40);
+    ASSERT_TRUE(devicePixels.save(screenFile));  // the grab took the first one
     platform::PortalScreenGrabber grabber;
     EXPECT_EQ(
         firstDifference(grabber.BitBlt(0, false, part.x(), part.y(), part.width(), part.height()),
@@ -162,28 +187,46 @@ TEST_F(ScreenshotPortalTest, ScaledOutputGivesTheScreenInDevicePixels) {
         "");
 }
 
-TEST_F(ScreenshotPortalTest, RefusedOrUnreadableScreenshotsGiveTheEmptyPicture) {
+// What the grab tells a user who asks why: the command line prints it.
+std::string failureOf(const std::function<QImage()>& grab) {
+    try {
+        grab();
+    } catch (const platform::PlatformError& error) {
+        return error.what();
+    }
+    return "no failure";
+}
+
+TEST_F(ScreenshotPortalTest, RefusedOrUnreadableScreenshotsGiveTheEmptyPictureAndSayWhy) {
     const struct {
         const char* what;
         uint response;
         QString uri;
+        const char* reason;
     } cases[] = {
-        {"cancelled by the user", 1, QUrl::fromLocalFile(screenFile).toString()},
-        {"refused", 2, QString()},
-        {"a file that is no picture", 0,
-         QUrl::fromLocalFile(folder.filePath("none.png")).toString()},
-        {"not a local file", 0, QStringLiteral("https://example.org/screenshot.png")},
+        {"cancelled by the user", 1, QUrl::fromLocalFile(screenFile).toString(), "cancelled"},
+        {"refused", 2, QString(), "refused"},
+        {"a file that is not there", 0, QUrl::fromLocalFile(folder.filePath("none.png")).toString(),
+         "cannot be opened"},
+        {"not a local file", 0, QStringLiteral("https://example.org/screenshot.png"),
+         "no local file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         PortalThread thread(bus.address, c.response, c.uri);
         ASSERT_TRUE(thread.portal->publish());
         EXPECT_TRUE(grabThroughPortal(screen.size()).isEmpty());
+        const std::string failure = failureOf([] { return platform::takePortalScreenshot(); });
+        EXPECT_NE(failure.find(c.reason), std::string::npos) << failure;
     }
+    // A picture the portal did not hand over is not the program's to remove.
+    EXPECT_TRUE(QFile::exists(screenFile));
 }
 
-TEST_F(ScreenshotPortalTest, NoPortalOnTheBusGivesTheEmptyPicture) {
+TEST_F(ScreenshotPortalTest, NoPortalOnTheBusGivesTheEmptyPictureAndSaysSo) {
     EXPECT_TRUE(grabThroughPortal(screen.size()).isEmpty());
+    const std::string failure = failureOf([] { return platform::takePortalScreenshot(); });
+    EXPECT_NE(failure.find("no screenshot portal"), std::string::npos) << failure;
 }
 
 }  // namespace
