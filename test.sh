@@ -73,10 +73,10 @@ if [ "${SANITIZE:-0}" = 1 ] && [ $# -eq 0 ]; then
       monkey_status=1
     [ "$manager" = none ] || stop_window_manager
   done 3<<'SEEDS'
-none 1 double-capture clipboard-servers
-openbox 5 double-capture clipboard-servers capture-maximized
-xfwm4-compositor 3 double-capture clipboard-servers capture-maximized
-fluxbox 4 double-capture clipboard-servers capture-maximized
+none 1
+openbox 5
+xfwm4-compositor 3
+fluxbox 4
 SEEDS
   exit $monkey_status
 fi

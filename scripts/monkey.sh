@@ -13,8 +13,8 @@
 # prints every event; MONKEY_SCREENSHOT=FILE.png keeps the screen of a failure;
 # MONKEY_LEAVE_OUT lists what to leave out while a fault it finds is being fixed:
 # empty-selection (selections of nothing), double-capture (double clicks on Capture Full
-# Screen), capture-maximized (captures of a maximized window), stored-placement (its
-# checks) and clipboard-servers (the check that the processes serving the clipboard end).
+# Screen), stored-placement (its checks) and clipboard-servers (the check that the
+# processes serving the clipboard end).
 set -eEuo pipefail
 trap 'echo "monkey: internal error at line $LINENO: $BASH_COMMAND" >&2' ERR
 scripts=$(cd "$(dirname "$0")" && pwd)
@@ -551,8 +551,16 @@ answer() {
 # run_command COMMAND WAY [check]: one command and all that it opens, answered.
 run_command() {
   local command=$1 way=$2
-  if leaves_out capture-maximized && [[ $command == Capture* ]] && maximized; then
-    note "$command left out: the window is maximized"
+  if [[ $command == Capture* ]] && maximized; then
+    # A maximized window cannot be moved out of the way: the capture does not run, and
+    # the window and its picture stay as they were.
+    note "$command by $way, maximized: nothing happens"
+    local unmaps
+    unmaps=$(unmap_count)
+    send_command "$command" "$way"
+    settle
+    ! overlay_shown || fail "$command showed the frozen screen while the window was maximized"
+    [ "$(unmap_count)" = "$unmaps" ] || fail "$command hid the window while it was maximized"
     return
   fi
   note "$command by $way"

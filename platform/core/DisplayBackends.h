@@ -87,6 +87,9 @@ public:
     // manager runs, it refuses or it does not answer in time. Throws PlatformError.
     virtual bool handOver(const QStringList& types, const QString& required,
                           std::chrono::milliseconds timeout) = 0;
+    // The window that owns the clipboard now as the display server sees it, 0 for none.
+    // Throws PlatformError.
+    virtual quint32 clipboardOwner() = 0;
 };
 std::unique_ptr<ClipboardManagerBackend> makeClipboardManagerBackend();
 

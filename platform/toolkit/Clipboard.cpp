@@ -17,6 +17,7 @@
 
 #include "platform/core/DisplayBackends.h"
 #include "platform/core/DisplaySystem.h"
+#include "platform/core/FailureKinds.h"
 #include "platform/core/PlatformError.h"
 #include "platform/pictureio/BmpEncoder.h"
 #include "platform/pictureio/PictureFiles.h"
@@ -34,6 +35,8 @@ constexpr std::chrono::milliseconds kHandOverTime(5000);
 // How long it waits for a clipboard manager to save the picture; a manager that does not
 // answer by then gets the picture from the serving process instead.
 constexpr std::chrono::milliseconds kManagerAnswerTime(3000);
+// How often a serving process looks whether the clipboard is still its own.
+constexpr std::chrono::milliseconds kOwnerCheckInterval(1000);
 
 QClipboard& clipboard() {
     if (!qGuiApp) throw PlatformError("No clipboard without an application object");
@@ -170,6 +173,19 @@ std::optional<int> serveIfAsked(int argc, char** argv) {
     });
     board.setMimeData(new PictureMimeData(picture.image()), QClipboard::Clipboard);
     if (!board.ownsClipboard()) return 0;
+    // Qt misses the loss when the new owner took the clipboard with the very timestamp we
+    // took it with; the server then lives on unseen. The owner is looked at now and then.
+    QTimer ownerCheck;
+    quint32 ours = 0;
+    if (const auto display = makeClipboardManagerBackend();
+        display && skipOnFailure([&] { ours = display->clipboardOwner(); })) {
+        QObject::connect(&ownerCheck, &QTimer::timeout, &application, [&display, ours] {
+            skipOnFailure([&] {
+                if (display->clipboardOwner() != ours) QCoreApplication::quit();
+            });
+        });
+        ownerCheck.start(kOwnerCheckInterval);
+    }
     return QCoreApplication::exec();
 }
 

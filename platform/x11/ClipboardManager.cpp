@@ -157,4 +157,10 @@ bool X11ClipboardManager::handOver(const QStringList& types, const QString& requ
            offered.end();
 }
 
+quint32 X11ClipboardManager::clipboardOwner() {
+    const std::shared_ptr<XcbConnection> x = XcbConnection::ofQt();
+    if (!x) return 0;
+    return selectionOwner(x->get(), internAtom(x->get(), "CLIPBOARD"));
+}
+
 }  // namespace platform::x11

@@ -11,6 +11,7 @@ class X11ClipboardManager final : public ClipboardManagerBackend {
 public:
     bool handOver(const QStringList& types, const QString& required,
                   std::chrono::milliseconds timeout) override;
+    quint32 clipboardOwner() override;
 };
 
 }  // namespace platform::x11

@@ -288,6 +288,15 @@ TEST_P(ClipboardAfterExitTest, OtherProgramsStillPasteTheScreenAsPng) {
         testing_support::waitFor([] { return !servingProcessRuns(); }, std::chrono::seconds(10)));
 }
 
+TEST_F(CommandLineTest, TheServingProcessEndsWhenTheClipboardIsTakenAtItsOwnTime) {
+    ASSERT_EQ(run({QStringLiteral("--clipboard")}).exitCode, 0);
+    ASSERT_TRUE(servingProcessRuns());
+    const testing_support::SelectionTakenAtOwnersTime taker("CLIPBOARD");
+    ASSERT_TRUE(taker.taken());
+    EXPECT_TRUE(
+        testing_support::waitFor([] { return !servingProcessRuns(); }, std::chrono::seconds(10)));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Keepers, ClipboardAfterExitTest,
     testing::Values(ClipboardKeeperCase{"NoClipboardManager", ClipboardManager::None},

@@ -158,4 +158,42 @@ std::uint32_t selectionOwner(const char* selection) {
     return owner;
 }
 
+SelectionTakenAtOwnersTime::SelectionTakenAtOwnersTime(const char* selection)
+    : m_connection(xcb_connect(nullptr, nullptr)) {
+    auto* connection = static_cast<xcb_connection_t*>(m_connection);
+    if (xcb_connection_has_error(connection)) return;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t window = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t selectionAtom = atomNamed(connection, selection);
+    const xcb_atom_t timestamp = atomNamed(connection, "TIMESTAMP");
+    xcb_convert_selection(connection, window, selectionAtom, timestamp, timestamp,
+                          XCB_CURRENT_TIME);
+    xcb_flush(connection);
+    for (int waited = 0; waited < 500; ++waited) {
+        const Freed<xcb_generic_event_t> event{xcb_poll_for_event(connection)};
+        if (!event) {
+            pollfd descriptor{xcb_get_file_descriptor(connection), POLLIN, 0};
+            poll(&descriptor, 1, 10);
+            continue;
+        }
+        if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY) continue;
+        if (reinterpret_cast<xcb_selection_notify_event_t*>(event.block)->property == XCB_NONE)
+            return;
+        const Freed<xcb_get_property_reply_t> value{xcb_get_property_reply(
+            connection, xcb_get_property(connection, 1, window, timestamp, XCB_ATOM_ANY, 0, 1),
+            nullptr)};
+        if (!value || xcb_get_property_value_length(value.block) != 4) return;
+        const auto time = *static_cast<const std::uint32_t*>(xcb_get_property_value(value.block));
+        xcb_set_selection_owner(connection, window, selectionAtom, time);
+        m_taken = ownerOf(connection, selectionAtom) == window;
+        return;
+    }
+}
+
+SelectionTakenAtOwnersTime::~SelectionTakenAtOwnersTime() {
+    xcb_disconnect(static_cast<xcb_connection_t*>(m_connection));
+}
+
 }  // namespace testing_support

@@ -32,4 +32,21 @@ private:
 // The window that owns the selection on the test display now; 0 for none.
 std::uint32_t selectionOwner(const char* selection);
 
+// Takes the selection with the timestamp its owner took it with (asked for through the
+// TIMESTAMP target), as a program whose last event is that old may, and holds it while
+// it lives. The owner gets a SelectionClear of its own time, which Qt ignores.
+class SelectionTakenAtOwnersTime {
+public:
+    explicit SelectionTakenAtOwnersTime(const char* selection);
+    ~SelectionTakenAtOwnersTime();
+    SelectionTakenAtOwnersTime(const SelectionTakenAtOwnersTime&) = delete;
+    SelectionTakenAtOwnersTime& operator=(const SelectionTakenAtOwnersTime&) = delete;
+
+    bool taken() const { return m_taken; }
+
+private:
+    void* m_connection;
+    bool m_taken = false;
+};
+
 }  // namespace testing_support
