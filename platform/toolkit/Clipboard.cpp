@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstring>
+#include <memory>
 
 #include "platform/core/DisplayBackends.h"
 #include "platform/core/DisplaySystem.h"
@@ -177,8 +178,8 @@ std::optional<int> serveIfAsked(int argc, char** argv) {
     // took it with; the server then lives on unseen. The owner is looked at now and then.
     QTimer ownerCheck;
     quint32 ours = 0;
-    if (const auto display = makeClipboardManagerBackend();
-        display && skipOnFailure([&] { ours = display->clipboardOwner(); })) {
+    const std::unique_ptr<ClipboardManagerBackend> display = makeClipboardManagerBackend();
+    if (display && skipOnFailure([&] { ours = display->clipboardOwner(); })) {
         QObject::connect(&ownerCheck, &QTimer::timeout, &application, [&display, ours] {
             skipOnFailure([&] {
                 if (display->clipboardOwner() != ours) QCoreApplication::quit();
