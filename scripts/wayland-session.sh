@@ -12,7 +12,8 @@
 #               --output SIZE       one more output, right of the others, tops in line
 #               --scale N           every output's scale
 #               --screenshots no    the portal refuses a screenshot without a dialog (the
-#                                   permission store says no); by default it allows it
+#                                   permission store says no; GNOME only, sway's backend
+#                                   asks no one); by default it allows it
 #             When a program it needs is missing or the desktop does not come up it says
 #             so, showing the session's log, and fails. The session ends by itself when the
 #             shell that started it exits; stop_wayland_session ends it sooner.
@@ -81,6 +82,10 @@ start_wayland_session() {
   done
   [[ $scale =~ ^[1-4]$ && $screenshots =~ ^(yes|no)$ ]] ||
     { echo "start_wayland_session: scale 1 to 4, screenshots yes or no" >&2; return 2; }
+  if [ "$desktop" = sway ] && [ "$screenshots" = no ]; then
+    echo "start_wayland_session: sway's portal backend takes every screenshot asked for" >&2
+    return 2
+  fi
   if [ -z "$(wayland_session_programs "$desktop")" ]; then
     echo "start_wayland_session: no desktop $desktop (sway, gnome)" >&2
     return 2
