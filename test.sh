@@ -5,6 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
+# The Wayland tests on GNOME too: MORROWICK_TEST_GNOME=1 until that has passed a clean-room
+# run.
+test_gnome=${MORROWICK_TEST_GNOME:-0}
+[ "$test_gnome" != 1 ] || scripts/install-deps.sh gnome
 # A full run (no SANITIZE, no ctest arguments) is the suite, the same suite built with the
 # address and undefined-behaviour sanitizers, then the fuzz targets over their corpora, each
 # in a process of its own that starts and stops its own displays and services. SANITIZE=1
@@ -43,11 +47,18 @@ export DISPLAY=$XVFB_DISPLAY
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 # A headless Wayland desktop for the tests under tests/wayland (they run inside it).
-start_wayland_session 1280x720 '#336699'
+start_wayland_session sway 1280x720 '#336699'
 # One test at a time: capture tests grab the whole screen, so no other window may appear.
 # A test that fails is run once more: window managers and compositors on a loaded machine
 # now and then answer late; a fault that repeats still fails the run.
 ctest --test-dir "$BUILD_DIR" --output-on-failure --repeat until-pass:2 "$@"
+# The same Wayland tests (labelled wayland) on GNOME, one desktop at a time.
+if [ "$test_gnome" = 1 ]; then
+  stop_wayland_session
+  start_wayland_session gnome 1280x720 '#336699'
+  ctest --test-dir "$BUILD_DIR" --output-on-failure --repeat until-pass:2 -L '^wayland$' "$@"
+  stop_wayland_session
+fi
 # Capture and placement once more under real window managers; the plain build is enough
 # for that, the sanitizers see the same code run in the suite.
 if [ "${SANITIZE:-0}" != 1 ]; then

@@ -110,7 +110,7 @@ for manager in $(window_manager_names); do capture_under "$manager"; done
 
 # The portal grab; the benchmark runs as the session's user, so its JSON comes on stdout.
 source scripts/wayland-session.sh
-if start_wayland_session 1920x1080 '#336699'; then
+if start_wayland_session sway 1920x1080 '#336699'; then
   echo "== 1920x1080 on the Wayland desktop" >&2
   scripts/in-wayland-session.sh "$bin/PortalBench" --benchmark_repetitions="$portal_repetitions" \
     --benchmark_enable_random_interleaving=true --benchmark_min_time=0.05 \

@@ -3,7 +3,9 @@
 # are all there already.
 #   scripts/install-deps.sh run     building and running the program (./run.sh)
 #   scripts/install-deps.sh test    that, and the test tools and services (./test.sh)
-#   scripts/install-deps.sh bench   that, and the benchmarks and the tools they time
+#   scripts/install-deps.sh gnome   test's, and the GNOME desktop the Wayland tests run on
+#                                   as well (./test.sh with MORROWICK_TEST_GNOME=1)
+#   scripts/install-deps.sh bench   test's, and the benchmarks and the tools they time
 set -euo pipefail
 
 group=${1:-run}
@@ -36,6 +38,11 @@ test_packages=(
   # The Wayland desktop's user passes through the folders above the build tree.
   acl
 )
+gnome_packages=(
+  # GNOME Shell headless with XWayland, and the portal's GNOME backend (its GTK one
+  # comes with it).
+  gnome-shell xdg-desktop-portal-gnome
+)
 bench_packages=(
   libbenchmark-dev
   # Open is judged by libjpeg's own decoding.
@@ -47,9 +54,10 @@ bench_packages=(
 case "$group" in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  gnome) packages=("${run_packages[@]}" "${test_packages[@]}" "${gnome_packages[@]}") ;;
   bench) packages=("${run_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
   *)
-    echo "usage: $0 run|test|bench" >&2
+    echo "usage: $0 run|test|gnome|bench" >&2
     exit 2
     ;;
 esac

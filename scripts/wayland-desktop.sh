@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# A headless Wayland desktop: sway (with XWayland), PipeWire and the screenshot portal
-# (xdg-desktop-portal with its wlroots backend) on a private session bus. Started by
+# A headless Wayland desktop with its screenshot portal on a private session bus. Started by
 # start_wayland_session of scripts/wayland-session.sh, as the session's user and with an
-# empty environment: wayland-desktop.sh STATE-FOLDER SIZE COLOUR. It writes STATE/ready once
-# the portal answers; a TERM ends every program of the session and removes the folder.
+# empty environment: wayland-desktop.sh STATE-FOLDER DESKTOP. What to show comes in the
+# folder (written by start_wayland_session): desktop ("SIZE COLOUR", the whole picture),
+# outputs (one "WxH+X+Y" a line), scale and screenshots (yes or no: the portal's answer to a
+# program asking for a screenshot without a dialog). Each desktop's own part is in
+# scripts/wayland-desktops/; it writes STATE/environment, what its programs are given. This
+# writes STATE/ready once the portal answers; a TERM ends every program of the session and
+# removes the folder.
+# shellcheck source-path=SCRIPTDIR
 
 # Waits up to $2 tenths of a second for the command in $3... to succeed.
 wayland_session_wait() {
@@ -16,23 +21,18 @@ wayland_session_wait() {
   done
 }
 
-# The session, run as its user with an empty environment.
-run_wayland_session() {
-  local state=$1 size=$2 colour=$3 portals
-  # Stopped: ends every program of the session (its process group) and removes its
-  # folder. Failed: the same, but the folder and its log stay for the one who started it.
-  trap 'end_session; rm -rf "$state"; exit 0' TERM INT
-  export XDG_RUNTIME_DIR=$state/runtime HOME=$state/home
-  export XDG_CONFIG_HOME=$HOME/.config XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=sway
-
-  cat >"$state/bus.conf" <<EOF
+# A bus of the session's own: TYPE (session or system), then where it listens.
+wayland_session_bus_config() {
+  local servicedirs=
+  [ "$1" = system ] || servicedirs='<standard_session_servicedirs/>'
+  cat <<EOF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
-  <type>session</type>
-  <listen>unix:dir=$XDG_RUNTIME_DIR</listen>
+  <type>$1</type>
+  <listen>$2</listen>
   <auth>EXTERNAL</auth>
-  <standard_session_servicedirs/>
+  $servicedirs
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
@@ -40,43 +40,48 @@ run_wayland_session() {
   </policy>
 </busconfig>
 EOF
+}
+
+# The session, run as its user with an empty environment.
+run_wayland_session() {
+  state=$1 desktop=$2
+  # Stopped: ends every program of the session (its process group) and removes its
+  # folder. Failed: the same, but the folder and its log stay for the one who started it.
+  trap 'end_session; rm -rf "$state"; exit 0' TERM INT
+  read -r _ colour <"$state/desktop"
+  mapfile -t outputs <"$state/outputs"
+  scale=$(cat "$state/scale")
+  export XDG_RUNTIME_DIR=$state/runtime HOME=$state/home
+  export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_SESSION_TYPE=wayland
+
+  case "$desktop" in
+    sway) source wayland-desktops/sway.sh ;;
+    gnome) source wayland-desktops/gnome.sh ;;
+    # kde: wayland-desktops/kde.sh, defining start_desktop as the others do.
+    *) echo "wayland session: no desktop $desktop" >&2; exit 1 ;;
+  esac
+  # Before the session bus: what it starts on demand (the portals) inherits it.
+  prepare_desktop
+
+  wayland_session_bus_config session "unix:dir=$XDG_RUNTIME_DIR" >"$state/bus.conf"
   dbus-daemon --config-file="$state/bus.conf" --nofork --print-address=3 \
     3>"$state/bus-address" &
   wayland_session_wait "the session bus" 100 test -s "$state/bus-address" || fail
   DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$state/bus-address")
   export DBUS_SESSION_BUS_ADDRESS
 
-  pipewire &
-  wayland_session_wait "PipeWire" 100 test -S "$XDG_RUNTIME_DIR/pipewire-0" || fail
+  # The portal asks the user before its first screenshot without a dialog, unless the
+  # permission store holds the answer already.
+  dbus-send --session --print-reply --dest=org.freedesktop.impl.portal.PermissionStore \
+    /org/freedesktop/impl/portal/PermissionStore \
+    org.freedesktop.impl.portal.PermissionStore.SetPermission string:screenshot boolean:true \
+    string:screenshot string: "array:string:$(cat "$state/screenshots")" >/dev/null || fail
 
-  mkdir -p "$XDG_CONFIG_HOME/sway"
-  cat >"$XDG_CONFIG_HOME/sway/config" <<EOF
-output HEADLESS-1 mode --custom $size position 0 0 bg $colour solid_color
-xwayland enable
-# Windows stand free, as on the common stacking desktops, not tiled (maximized).
-for_window [title=".*"] floating enable
-exec printf '%s\n' "\$WAYLAND_DISPLAY" "\$DISPLAY" "\$SWAYSOCK" > "$state/display.tmp" && mv "$state/display.tmp" "$state/display"
-EOF
-  WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-    sway -c "$XDG_CONFIG_HOME/sway/config" &
-  wayland_session_wait "sway" 200 test -s "$state/display" || fail
-  if grep -q "Error(s) loading config" "$state/session.log"; then fail; fi
-  WAYLAND_DISPLAY=$(sed -n 1p "$state/display")
-  SWAYSOCK=$(sed -n 3p "$state/display")
-  export WAYLAND_DISPLAY SWAYSOCK
+  # Starts the compositor and the portal's backends and writes STATE/environment.
+  start_desktop
 
-  # xdg-desktop-portal 1.16 offers the screenshot portal only when some backend
-  # declares the access dialog; the wlroots backend does not, so a stub declares it.
-  portals=$state/portals
-  mkdir -p "$portals"
-  cp /usr/share/xdg-desktop-portal/portals/wlr.portal "$portals/"
-  printf '%s\n' '[portal]' 'DBusName=org.freedesktop.impl.portal.desktop.morrowicktest' \
-    'Interfaces=org.freedesktop.impl.portal.Access;' 'UseIn=sway;' >"$portals/access-stub.portal"
-  export XDG_DESKTOP_PORTAL_DIR=$portals
-
-  /usr/libexec/xdg-desktop-portal-wlr &
-  wayland_session_wait "xdg-desktop-portal-wlr" 100 bus_name_owned org.freedesktop.impl.portal.desktop.wlr ||
-    fail
+  # Only this session's portal backends, whatever else is installed.
+  export XDG_DESKTOP_PORTAL_DIR=$state/portals
   /usr/libexec/xdg-desktop-portal -r &
   wayland_session_wait "xdg-desktop-portal" 100 bus_name_owned org.freedesktop.portal.Desktop ||
     fail
@@ -100,4 +105,5 @@ bus_name_owned() {
     org.freedesktop.DBus.NameHasOwner "string:$1" | grep -q true
 }
 
+cd "$(dirname "${BASH_SOURCE[0]}")" || exit 1
 run_wayland_session "$@"

@@ -1,24 +1,43 @@
 #!/usr/bin/env bash
-# A headless Wayland desktop for tests and benchmarks: sway (with XWayland), PipeWire and
-# the screenshot portal (xdg-desktop-portal with its wlroots backend) on a private session
-# bus, all run as an unprivileged user, since sway refuses to run as root.
+# The headless Wayland desktops for tests and benchmarks, each with its screenshot portal
+# on a private session bus and run as an unprivileged user (sway refuses to run as root):
+#   sway   sway (with XWayland), PipeWire, xdg-desktop-portal and its wlroots backend
+#   gnome  GNOME Shell (with XWayland), xdg-desktop-portal and its GNOME backend
+#   (kde: to come, beside them in scripts/wayland-desktops/)
 #
-# Sourced:  start_wayland_session SIZE COLOUR  starts it with one output of SIZE (WxH)
-#             showing the solid COLOUR (#rrggbb) and exports MORROWICK_WAYLAND_SESSION
-#             (its folder, read by scripts/in-wayland-session.sh). When a program it needs
-#             is missing or the desktop does not come up it says so, showing the session's
-#             log, and fails. The session ends by itself when the shell that started it
-#             exits; stop_wayland_session ends it sooner.
+# Sourced:  start_wayland_session DESKTOP SIZE COLOUR [OPTION...]  starts one with an output
+#             of SIZE (WxH) showing the solid COLOUR (#rrggbb) and nothing else, and exports
+#             MORROWICK_WAYLAND_SESSION (its folder, read by scripts/in-wayland-session.sh).
+#             Options:
+#               --output SIZE       one more output, right of the others, tops in line
+#               --scale N           every output's scale
+#               --screenshots no    the portal refuses a screenshot without a dialog (the
+#                                   permission store says no; GNOME only, sway's backend
+#                                   asks no one); by default it allows it
+#             When a program it needs is missing or the desktop does not come up it says
+#             so, showing the session's log, and fails. The session ends by itself when the
+#             shell that started it exits; stop_wayland_session ends it sooner.
 # The session itself is scripts/wayland-desktop.sh, run as that user.
-
 source "$(dirname "${BASH_SOURCE[0]}")/services.sh"
 wayland_session_user=morrowick-test
 wayland_session_leader=
 
+# The programs DESKTOP needs; none for a desktop there is not.
+wayland_session_programs() {
+  case "$1" in
+    sway) echo sway swaybg grim pipewire Xwayland /usr/libexec/xdg-desktop-portal-wlr ;;
+    gnome)
+      echo gnome-shell gsettings Xwayland /usr/libexec/xdg-desktop-portal-gnome \
+        /usr/libexec/xdg-desktop-portal-gtk
+      ;;
+  esac
+}
+
 wayland_session_missing_programs() {
   local program
-  for program in sway swaybg grim pipewire dbus-daemon dbus-send Xwayland \
-    /usr/libexec/xdg-desktop-portal /usr/libexec/xdg-desktop-portal-wlr; do
+  # shellcheck disable=SC2046  # a list of names
+  for program in dbus-daemon dbus-send /usr/libexec/xdg-desktop-portal \
+    $(wayland_session_programs "$1"); do
     command -v "$program" >/dev/null || printf '%s ' "${program##*/}"
   done
 }
@@ -39,10 +58,41 @@ wayland_session_reach_tree() {
 }
 
 start_wayland_session() {
-  local size=$1 colour=$2 missing state uid gid
-  missing=$(wayland_session_missing_programs)
+  local desktop=$1 size=$2 colour=$3 missing state uid gid
+  shift 3
+  local scale=1 screenshots=yes outputs=("$size+0+0") width=${size%x*} height=${size#*x}
+  while [ $# -gt 0 ]; do
+    [ $# -ge 2 ] || { echo "start_wayland_session: $1 wants a value" >&2; return 2; }
+    case "$1" in
+      --output)
+        outputs+=("$2+$width+0")
+        width=$((width + ${2%x*}))
+        height=$((height > ${2#*x} ? height : ${2#*x}))
+        ;;
+      --scale) scale=$2 ;;
+      --screenshots) screenshots=$2 ;;
+      *) echo "start_wayland_session: no option $1" >&2; return 2 ;;
+    esac
+    shift 2
+  done
+  local output
+  for output in "${outputs[@]}"; do
+    [[ $output =~ ^[1-9][0-9]*x[1-9][0-9]*\+ ]] ||
+      { echo "start_wayland_session: no size ${output%%+*}" >&2; return 2; }
+  done
+  [[ $scale =~ ^[1-4]$ && $screenshots =~ ^(yes|no)$ ]] ||
+    { echo "start_wayland_session: scale 1 to 4, screenshots yes or no" >&2; return 2; }
+  if [ "$desktop" = sway ] && [ "$screenshots" = no ]; then
+    echo "start_wayland_session: sway's portal backend takes every screenshot asked for" >&2
+    return 2
+  fi
+  if [ -z "$(wayland_session_programs "$desktop")" ]; then
+    echo "start_wayland_session: no desktop $desktop (sway, gnome)" >&2
+    return 2
+  fi
+  missing=$(wayland_session_missing_programs "$desktop")
   if [ -n "$missing" ]; then
-    echo "Not up: the Wayland desktop (not installed: $missing)" >&2
+    echo "Not up: the Wayland desktop $desktop (not installed: $missing)" >&2
     unset MORROWICK_WAYLAND_SESSION
     return 1
   fi
@@ -61,21 +111,25 @@ start_wayland_session() {
   mkdir -m 0700 "$state/runtime" "$state/home"
   printf '%s\n' "$uid" >"$state/uid"
   printf '%s\n' "$gid" >"$state/gid"
-  printf '%s %s\n' "$size" "$colour" >"$state/desktop"
+  # The whole picture: the outputs side by side.
+  printf '%s %s\n' "${width}x$height" "$colour" >"$state/desktop"
+  printf '%s\n' "${outputs[@]}" >"$state/outputs"
+  printf '%s\n' "$scale" >"$state/scale"
+  printf '%s\n' "$screenshots" >"$state/screenshots"
   chown -R "$uid:$gid" "$state"
   # setsid: the session is one process group, stopped as a whole; it gets a TERM when
   # this shell goes.
   local as_user=(setpriv --pdeathsig TERM)
   [ "$(id -u)" -ne 0 ] || as_user+=(--reuid="$uid" --regid="$gid" --clear-groups)
   setsid "${as_user[@]}" env -i PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 \
-    bash "$(dirname "${BASH_SOURCE[0]}")/wayland-desktop.sh" "$state" "$size" "$colour" \
+    bash "$(dirname "${BASH_SOURCE[0]}")/wayland-desktop.sh" "$state" "$desktop" \
     >"$state/session.log" 2>&1 &
   wayland_session_leader=$!
   MORROWICK_WAYLAND_SESSION=$state
   export MORROWICK_WAYLAND_SESSION
   wait_until 300 wayland_session_settled "$state" || true
   if [ ! -f "$state/ready" ]; then
-    service_not_up "the Wayland desktop (sway, PipeWire, the screenshot portal)" \
+    service_not_up "the Wayland desktop $desktop (with its screenshot portal)" \
       "$state/session.log" || true
     stop_wayland_session
     rm -rf "$state"

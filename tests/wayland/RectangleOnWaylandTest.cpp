@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,6 +14,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "capture/frmCaptureRectangle.h"
 #include "platform/core/DisplaySystem.h"
@@ -45,13 +48,29 @@ private:
     QImage m_pattern;
 };
 
-// Whether sway holds a window of this process full screen.
-bool compositorHoldsOursFullScreen() {
+// Whether the compositor holds a window of this process full screen, asked of sway through
+// its IPC and of GNOME Shell through Eval (the test session's shell allows it); none where
+// the desktop offers no way to ask.
+std::optional<bool> compositorHoldsOursFullScreen() {
+    const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+    const qint64 pid = QCoreApplication::applicationPid();
+    if (desktop == QLatin1String("GNOME")) {
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(
+            QDBusMessage::createMethodCall(
+                QStringLiteral("org.gnome.Shell"), QStringLiteral("/org/gnome/Shell"),
+                QStringLiteral("org.gnome.Shell"), QStringLiteral("Eval"))
+            << QStringLiteral("global.get_window_actors().some(a => "
+                              "a.meta_window.get_pid() === %1 && a.meta_window.is_fullscreen())")
+                   .arg(pid));
+        if (reply.arguments().size() != 2 || !reply.arguments()[0].toBool()) return false;
+        return reply.arguments()[1].toString() == QLatin1String("true");
+    }
+    if (desktop != QLatin1String("sway")) return std::nullopt;
     const auto tree = testing_support::runProgram(
         QStringLiteral("swaymsg"),
         {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_tree")});
     const std::function<bool(const QJsonObject&)> holds = [&](const QJsonObject& node) {
-        if (node[QLatin1String("pid")].toInteger() == QCoreApplication::applicationPid() &&
+        if (node[QLatin1String("pid")].toInteger() == pid &&
             node[QLatin1String("fullscreen_mode")].toInt() == 1)
             return true;
         for (const char* children : {"nodes", "floating_nodes"})
@@ -72,7 +91,7 @@ using RectangleOnWaylandTest = MainWindowFixture;
 
 TEST_F(RectangleOnWaylandTest, FrozenScreenStandsInPlaceAndTheDragSelectsThoseScreenPixels) {
     const QImage pattern = noisePattern(QGuiApplication::primaryScreen()->geometry().size());
-    // Shown first, then full screen: so sway gives it the output's size.
+    // Shown first, then full screen: so the compositor gives it the output's size.
     PatternWindow desktop(pattern);
     desktop.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&desktop));
@@ -90,7 +109,8 @@ TEST_F(RectangleOnWaylandTest, FrozenScreenStandsInPlaceAndTheDragSelectsThoseSc
         << "the frozen screen is not shown 1:1 over the output";
     if (!platform::windowsCanBePlaced()) {
         // Not left to where the compositor would put a window that large.
-        EXPECT_TRUE(compositorHoldsOursFullScreen());
+        EXPECT_NE(compositorHoldsOursFullScreen(), std::optional(false))
+            << "the compositor does not hold the frozen screen full screen";
     }
 
     // The overlay covers the output at the desktop's top-left corner, so its own
