@@ -58,6 +58,11 @@ if [ "$test_gnome" = 1 ]; then
   start_wayland_session gnome 1280x720 '#336699'
   ctest --test-dir "$BUILD_DIR" --output-on-failure --repeat until-pass:2 -L '^wayland$' "$@"
   stop_wayland_session
+  # Once more with screenshots refused in GNOME's permission store, for the tests of that.
+  start_wayland_session gnome 1280x720 '#336699' --screenshots no
+  ctest --test-dir "$BUILD_DIR" --output-on-failure --repeat until-pass:2 -L '^wayland$' \
+    -R RefusedScreenshot "$@"
+  stop_wayland_session
 fi
 # Capture and placement once more under real window managers; the plain build is enough
 # for that, the sanitizers see the same code run in the suite.

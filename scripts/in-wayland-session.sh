@@ -21,6 +21,7 @@ environment=(
   DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$state/bus-address")"
   MORROWICK_TEST_DESKTOP="$(cat "$state/desktop")"
   MORROWICK_TEST_OUTPUTS="$(paste -s -d ' ' "$state/outputs")"
+  MORROWICK_TEST_SCREENSHOTS="$(cat "$state/screenshots")"
 )
 # What the desktop gives its programs, as the session wrote it; nothing else from there.
 display=
