@@ -13,6 +13,7 @@
 #include "support/CaptureTestSupport.h"
 #include "support/ExternalProgram.h"
 #include "support/PicturePatterns.h"
+#include "wayland/FullScreenRun.h"
 #include "wayland/KnownDesktop.h"
 
 using capture_testing::firstDifference;
@@ -25,16 +26,9 @@ TEST(OutputOnWaylandTest, FullScreenWritesTheScreenThroughThePortal) {
     ASSERT_FALSE(desktop.isNull()) << "MORROWICK_TEST_DESKTOP names no desktop";
     QTemporaryDir folder;
     const QString file = QDir(folder.path()).filePath(QStringLiteral("screen.png"));
-    QProcess program;
-    program.setProgram(QStringLiteral(MORROWICK_EXECUTABLE));
-    program.setArguments({QStringLiteral("--full-screen"), file});
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QGuiApplication::platformName());
-    environment.remove(QStringLiteral("MORROWICK_GRAB"));
-    program.setProcessEnvironment(environment);
-    program.start();
-    ASSERT_TRUE(program.waitForFinished(60000)) << "the program did not end";
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    const FullScreenRun run = runFullScreen(file);
+    ASSERT_TRUE(run.finished) << "the program did not end";
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
     EXPECT_EQ(firstDifference(QImage(file), desktop), "");
 }
 

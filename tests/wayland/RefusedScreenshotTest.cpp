@@ -5,11 +5,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "platform/toolkit/PictureSurface.h"
 #include "support/MainWindowFixture.h"
+#include "wayland/FullScreenRun.h"
 
 namespace {
 
@@ -21,17 +21,12 @@ TEST(RefusedScreenshotTest, CommandLineExitsWithOneNamingTheRefusalAndWritesNoth
     if (!desktopRefuses()) GTEST_SKIP() << "this desktop's portal takes screenshots";
     QTemporaryDir folder;
     const QString file = QDir(folder.path()).filePath(QStringLiteral("screen.png"));
-    QProcess program;
-    program.setProgram(QStringLiteral(MORROWICK_EXECUTABLE));
-    program.setArguments({QStringLiteral("--full-screen"), file});
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QGuiApplication::platformName());
-    program.setProcessEnvironment(environment);
-    program.start();
-    ASSERT_TRUE(program.waitForFinished(60000)) << "the program did not end";
-    EXPECT_EQ(program.exitCode(), 1);
-    EXPECT_TRUE(QString::fromLocal8Bit(program.readAllStandardError())
-                    .contains(QStringLiteral("cannot grab the screen: the desktop refused")));
+    const FullScreenRun run = runFullScreen(file);
+    ASSERT_TRUE(run.finished) << "the program did not end";
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(QString::fromLocal8Bit(run.standardError)
+                    .contains(QStringLiteral("cannot grab the screen: the desktop refused")))
+        << run.standardError.toStdString();
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
