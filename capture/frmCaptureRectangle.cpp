@@ -1,10 +1,10 @@
 #include "capture/frmCaptureRectangle.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 
+#include "capture/FrozenOutput.h"
 #include "platform/core/DisplaySystem.h"
 #include "platform/core/EventPump.h"
 #include "platform/core/FailureKinds.h"
@@ -69,19 +69,32 @@ void frmCaptureRectangle::ShowPicture(const platform::PictureObject& picture) {
     platform::DoEvents();
     // Shares the pixels of the picture handed in: the screen is not copied to be shown.
     Picture1->setPicture(picture);
-    if (!platform::windowsCanBePlaced()) coverOutput();
-    Show();
+    if (platform::windowsCanBePlaced()) {
+        Show();
+    } else {
+        const auto outputs = platform::desktopOutputs(picture.image().size());
+        coverOutput(outputs.front());
+        Show();
+        platform::keepFullScreenOn(*this, *outputs.front().screen);
+        for (auto output = outputs.begin() + 1; output != outputs.end(); ++output)
+            coverAlso(*output);
+    }
     band.Dragging = false;
 }
 
-void frmCaptureRectangle::coverOutput() {
+void frmCaptureRectangle::coverOutput(const platform::DesktopOutput& output) {
     // The picture's top-left pixel is the desktop's top-left corner.
-    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
-    QScreen* output = QGuiApplication::screenAt(desktop.topLeft());
-    if (!output) output = QGuiApplication::primaryScreen();
-    Picture1->move(Picture1->pos() - (output->geometry().topLeft() - desktop.topLeft()));
-    setScreen(output);
+    const QPointF shift = QPointF(output.area.topLeft()) / output.screen->devicePixelRatio();
+    Picture1->move(Picture1->pos() - shift.toPoint());
+    setScreen(output.screen);
     setWindowState(Qt::WindowFullScreen);
+}
+
+FrozenOutput& frmCaptureRectangle::coverAlso(const platform::DesktopOutput& output) {
+    auto& cover = *m_furtherOutputs.emplace_back(std::make_unique<FrozenOutput>(*this, output));
+    cover.show();
+    platform::keepFullScreenOn(cover, *output.screen);
+    return cover;
 }
 
 void frmCaptureRectangle::handOverSelection() {
@@ -102,6 +115,7 @@ void frmCaptureRectangle::keyPressEvent(QKeyEvent* event) {
 }
 
 void frmCaptureRectangle::closeEvent(QCloseEvent* event) {
+    for (const auto& cover : m_furtherOutputs) cover->hide();
     emit Unloaded();
     Form::closeEvent(event);
 }

@@ -2,8 +2,10 @@
 
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "capture/RubberBand.h"
+#include "platform/toolkit/DesktopOutputs.h"
 #include "platform/toolkit/Form.h"
 
 namespace platform {
@@ -12,11 +14,14 @@ class PictureSurface;
 
 namespace capture {
 
+class FrozenOutput;
+
 // The frozen screen: a borderless window over the whole screen, above every other
 // window, that shows the whole-screen picture at its true place (image pixel (x, y) on
 // screen pixel (x, y)) and lets the user drag a rectangle on it. The first release of
 // any button reports the region and unloads the form, which deletes it. On Wayland it is
-// a full-screen window on one output.
+// a full-screen window on one output, and a FrozenOutput window covers each further one:
+// one band and one selection across them all, in the picture's pixels.
 class frmCaptureRectangle : public platform::Form<QWidget> {
     Q_OBJECT
 public:
@@ -25,6 +30,9 @@ public:
 
     // Shows the picture over the whole screen; returns once the form is shown.
     void ShowPicture(const platform::PictureObject& picture);
+    // Shows the output's part of the picture on a window of its own, which goes with this
+    // form. ShowPicture calls it for every further output on Wayland.
+    FrozenOutput& coverAlso(const platform::DesktopOutput& output);
 
     platform::PictureSurface* Picture1;
     platform::PictureSurface* picRectangle;
@@ -45,11 +53,12 @@ protected:
 
 private:
     void Form_Load();
-    // Wayland, where no window can be placed or span outputs: full screen on the output
-    // at the desktop's top-left corner.
-    void coverOutput();
+    // Wayland, where no window can be placed or span outputs: full screen on its output.
+    void coverOutput(const platform::DesktopOutput& output);
     void handOverSelection();
     void cancel();
+
+    std::vector<std::unique_ptr<FrozenOutput>> m_furtherOutputs;
 };
 
 }  // namespace capture

@@ -23,6 +23,8 @@
 //                             Activation.h      Activate: becoming active among the program's own windows
 //                             Monitors.h        the monitor a window opens on, and whether a place
 //                                               lies on any monitor
+//                             DesktopOutputs.h  the outputs and their parts of the whole-desktop
+//                                               picture, for windows that each cover one
 //                             Control.h         a control's place and size in its container's unit
 //                             Label.h           labels: caption, AutoSize, font name, Click
 //             Pictures        PictureObject.h   shared pixels with an optional palette, handle 0 if empty
@@ -77,6 +79,7 @@
 #include "platform/toolkit/Clipboard.h"
 #include "platform/toolkit/CommonDialog.h"
 #include "platform/toolkit/Control.h"
+#include "platform/toolkit/DesktopOutputs.h"
 #include "platform/toolkit/DesktopWindows.h"
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/ImageList.h"

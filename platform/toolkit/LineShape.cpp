@@ -7,7 +7,17 @@
 namespace platform {
 
 LineShape::LineShape(PictureSurface& surface) : m_surface(surface) { m_surface.addLine(this); }
-LineShape::~LineShape() { m_surface.removeLine(this); }
+LineShape::~LineShape() {
+    m_surface.removeLine(this);
+    for (PictureSurface* surface : m_alsoOn)
+        if (surface) surface->removeLine(this);
+}
+
+void LineShape::drawAlsoOn(PictureSurface& surface) {
+    surface.addLine(this);
+    m_alsoOn.emplace_back(&surface);
+    surface.linesChanged(area());
+}
 
 QRect LineShape::area() const {
     if (!m_visible) return {};
@@ -19,8 +29,14 @@ QRect LineShape::area() const {
 }
 
 void LineShape::changed(const QRect& before) {
+    const QRect now = area();
     m_surface.linesChanged(before);
-    m_surface.linesChanged(area());
+    m_surface.linesChanged(now);
+    for (PictureSurface* surface : m_alsoOn) {
+        if (!surface) continue;
+        surface->linesChanged(before);
+        surface->linesChanged(now);
+    }
 }
 
 }  // namespace platform

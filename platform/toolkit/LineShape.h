@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QPointer>
 #include <QRect>
+#include <vector>
 
 namespace platform {
 
 class PictureSurface;
 
-// A line drawn over its surface in the surface's pixels; never part of its image.
+// A line drawn over its surface in the surface's pixels; never part of its image. It may
+// show on further surfaces too, at the same pixels of each.
 class LineShape {
 public:
     enum BorderStyle { Solid = 1, Dotted = 3 };
@@ -29,6 +32,9 @@ public:
     int borderStyle() const { return m_borderStyle; }
     void setBorderStyle(int style) { change(m_borderStyle, style); }
 
+    // Draws the line over this surface as well, for as long as both exist.
+    void drawAlsoOn(PictureSurface& surface);
+
     // The pixels of the surface the line covers; empty while it is hidden.
     QRect area() const;
 
@@ -44,6 +50,7 @@ private:
     void changed(const QRect& before);
 
     PictureSurface& m_surface;
+    std::vector<QPointer<PictureSurface>> m_alsoOn;
     float m_x1 = 0, m_y1 = 0, m_x2 = 0, m_y2 = 0;
     bool m_visible = true;
     int m_borderStyle = Solid;

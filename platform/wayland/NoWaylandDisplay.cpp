@@ -5,4 +5,6 @@ namespace platform::wayland {
 
 bool roundTripWithCompositor() { return false; }
 
+bool fullScreenOnOutput(QWindow&, QScreen&) { return false; }
+
 }  // namespace platform::wayland

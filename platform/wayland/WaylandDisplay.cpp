@@ -4,6 +4,8 @@
 #include <wayland-client.h>
 
 #include <QGuiApplication>
+#include <QWindow>
+#include <cstdint>
 
 #include "platform/core/DisplaySystem.h"
 
@@ -16,6 +18,20 @@ bool roundTripWithCompositor() {
         native ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"))
                : nullptr;
     return display && wl_display_roundtrip(display) >= 0;
+}
+
+bool fullScreenOnOutput(QWindow& window, QScreen& screen) {
+    if (qtWindowSystem() != WindowSystem::Wayland) return false;
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    if (!native || !window.handle()) return false;
+    auto* toplevel =
+        static_cast<wl_proxy*>(native->nativeResourceForWindow("xdg_toplevel", &window));
+    auto* output = static_cast<wl_proxy*>(native->nativeResourceForScreen("output", &screen));
+    if (!toplevel || !output) return false;
+    // xdg_toplevel.set_fullscreen(output), request 11 of the stable xdg-shell protocol.
+    constexpr std::uint32_t setFullscreen = 11;
+    wl_proxy_marshal(toplevel, setFullscreen, output);
+    return roundTripWithCompositor();
 }
 
 }  // namespace platform::wayland
