@@ -8,6 +8,12 @@
 #include "platform/core/Screen.h"
 #include "platform/toolkit/Clipboard.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Libraries stay loaded to the end, so a leak report names the library a leak is from;
+// one already unloaded shows only as "<unknown module>" and cannot be told apart.
+extern "C" int dlclose(void*) { return 0; }
+#endif
+
 int main(int argc, char** argv) {
     // The clipboard tests start this same executable to serve a picture after "exit".
     if (const auto served = platform::Clipboard::serveIfAsked(argc, argv)) return *served;
