@@ -148,6 +148,18 @@ TEST_F(ScreenshotPortalTest, AnsweredRequestGivesThePortalsPictureAndRemovesItsF
     EXPECT_FALSE(QFile::exists(screenFile));
 }
 
+TEST_F(ScreenshotPortalTest, APortalThatNamesEveryFileAlikeHandsBackEachNewPicture) {
+    // KDE names its file by the second: two captures within one get the same name.
+    PortalThread thread(bus.address, 0, QUrl::fromLocalFile(screenFile).toString());
+    ASSERT_TRUE(thread.portal->publish());
+    EXPECT_EQ(firstDifference(grabThroughPortal(screen.size()).image(), screen), "");
+
+    const QImage later = testing_support::knownPattern(screen.size(), 9);
+    ASSERT_TRUE(later.save(screenFile));
+    EXPECT_EQ(firstDifference(grabThroughPortal(screen.size()).image(), later), "");
+    EXPECT_FALSE(QFile::exists(screenFile));
+}
+
 TEST_F(ScreenshotPortalTest, WhatNoMonitorCoversIsOpaqueBlack) {
     // Monitors of different sizes: the portal leaves the rest of the bounding box clear.
     QImage uncovered = screen.convertToFormat(QImage::Format_ARGB32);
