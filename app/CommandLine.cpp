@@ -18,6 +18,7 @@
 #include "platform/core/EventPump.h"
 #include "platform/core/PlatformError.h"
 #include "platform/grab/ScreenGrabber.h"
+#include "platform/grab/ScreenshotPortal.h"
 #include "platform/toolkit/Clipboard.h"
 
 namespace app {
@@ -138,8 +139,10 @@ private:
     static int grabAndHandOn(const Request& request, int& argc, char** argv) {
         // An X display is grabbed on a connection of our own, so Qt needs no display and
         // starts none of its GUI side unless the clipboard asks for it. In a Wayland
-        // session the desktop's portal takes the picture, through Qt's GUI side.
+        // session the desktop's portal takes the picture; the whole desktop as it gives
+        // it needs no GUI side either, and nothing of ours is on the screen to wait for.
         const bool wayland = platform::inWaylandSession();
+        const bool portalAlone = wayland && platform::automaticGrabIsPortal();
         const QByteArray display = qgetenv("DISPLAY");
         std::unique_ptr<platform::ScreenGrabber> grabber;
         if (!wayland) {
@@ -153,20 +156,25 @@ private:
             }
         }
         const std::unique_ptr<QCoreApplication> application =
-            wayland || request.clipboard ? std::make_unique<QGuiApplication>(argc, argv)
-                                         : std::make_unique<QCoreApplication>(argc, argv);
+            (wayland && !portalAlone) || request.clipboard
+                ? std::make_unique<QGuiApplication>(argc, argv)
+                : std::make_unique<QCoreApplication>(argc, argv);
         platform::keepDispatcherChoiceToThisProcess();
-        if (wayland) grabber = platform::makeScreenGrabber();
+        if (wayland && !portalAlone) grabber = platform::makeScreenGrabber();
         // The display is open before the wait, so a missing one shows at once.
         if (request.delaySeconds > 0)
             std::this_thread::sleep_for(std::chrono::duration<double>(request.delaySeconds));
 
-        capture::Capture capture(*grabber);
         platform::PictureObject picture;
         try {
-            const QSize size = grabber->DesktopSize();
-            picture = capture.GrabWindowImageOrThrow(grabber->GetDesktopWindow(), false, 0, 0,
-                                                     size.width(), size.height());
+            if (portalAlone) {
+                picture = platform::PictureObject(platform::takePortalScreenshot());
+            } else {
+                capture::Capture capture(*grabber);
+                const QSize size = grabber->DesktopSize();
+                picture = capture.GrabWindowImageOrThrow(grabber->GetDesktopWindow(), false, 0, 0,
+                                                         size.width(), size.height());
+            }
         } catch (const platform::PlatformError& error) {
             return failure(
                 tr("cannot grab the screen: %1").arg(QString::fromStdString(error.what())));

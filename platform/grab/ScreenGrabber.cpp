@@ -17,15 +17,19 @@ QSize ScreenGrabber::DesktopSize() {
     return screen->virtualSize();
 }
 
+bool automaticGrabIsPortal() {
+    const QString forced = qEnvironmentVariable("MORROWICK_GRAB");
+    if (forced == QLatin1String("portal")) return true;
+    // Under XWayland too: the X server there sees only the X windows, not the screen.
+    return forced != QLatin1String("qt") && forced != QLatin1String("x11") && inWaylandSession();
+}
+
 namespace {
 
 std::unique_ptr<ScreenGrabber> automaticGrabber() {
-    const QString forced = qEnvironmentVariable("MORROWICK_GRAB");
-    if (forced == QLatin1String("portal")) return std::make_unique<PortalScreenGrabber>();
-    if (forced == QLatin1String("qt")) return std::make_unique<QtScreenGrabber>();
-    // Under XWayland too: the X server there sees only the X windows, not the screen.
-    if (forced != QLatin1String("x11") && inWaylandSession())
-        return std::make_unique<PortalScreenGrabber>();
+    if (automaticGrabIsPortal()) return std::make_unique<PortalScreenGrabber>();
+    if (qEnvironmentVariable("MORROWICK_GRAB") == QLatin1String("qt"))
+        return std::make_unique<QtScreenGrabber>();
     if (auto grabber = makeNativeScreenGrabber(GrabBackend::Automatic)) return grabber;
     return std::make_unique<QtScreenGrabber>();
 }

@@ -66,6 +66,8 @@ enum class GrabBackend { Automatic, X11Shm, X11GetImage, Qt, Portal };
 // Tests and benchmarks may force a backend; a forced backend that cannot work here
 // throws PlatformError.
 std::unique_ptr<ScreenGrabber> makeScreenGrabber(GrabBackend backend = GrabBackend::Automatic);
+// Whether Automatic picks the portal here.
+bool automaticGrabIsPortal();
 
 // A grabber with a connection of its own to another X display.
 std::unique_ptr<ScreenGrabber> makeScreenGrabberForDisplay(
