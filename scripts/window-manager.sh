@@ -23,10 +23,15 @@ window_manager_command() {
 }
 
 stop_window_manager() {
-  local pid
+  local pid tenths
   for pid in "$window_manager_pid" "$window_manager_bus_pid"; do
     [ -n "$pid" ] || continue
     kill "$pid" 2>/dev/null || true
+    # A manager the signal catches inside its own X call may hang in its handler (fluxbox
+    # takes the X lock there again): it gets three seconds, then it is killed.
+    tenths=30
+    while kill -0 "$pid" 2>/dev/null && [ $((tenths--)) -gt 0 ]; do sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
   window_manager_pid='' window_manager_bus_pid=''
