@@ -30,6 +30,9 @@ wayland_session_programs() {
       echo gnome-shell gsettings Xwayland /usr/libexec/xdg-desktop-portal-gnome \
         /usr/libexec/xdg-desktop-portal-gtk
       ;;
+    kde)
+      echo kwin_wayland kbuildsycoca5 swaybg Xwayland /usr/lib/*/libexec/xdg-desktop-portal-kde
+      ;;
   esac
 }
 
@@ -87,7 +90,7 @@ start_wayland_session() {
     return 2
   fi
   if [ -z "$(wayland_session_programs "$desktop")" ]; then
-    echo "start_wayland_session: no desktop $desktop (sway, gnome)" >&2
+    echo "start_wayland_session: no desktop $desktop (sway, gnome, kde)" >&2
     return 2
   fi
   missing=$(wayland_session_missing_programs "$desktop")
