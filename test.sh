@@ -9,6 +9,10 @@ scripts/install-deps.sh test
 # run.
 test_gnome=${MORROWICK_TEST_GNOME:-0}
 [ "$test_gnome" != 1 ] || scripts/install-deps.sh gnome
+# And on KDE (KWin) with MORROWICK_TEST_KDE=1: its install is large and sets device modes
+# back that udev's set-up changes.
+test_kde=${MORROWICK_TEST_KDE:-0}
+[ "$test_kde" != 1 ] || scripts/install-deps.sh kde
 # A full run (no SANITIZE, no ctest arguments) is the suite, the same suite built with the
 # address and undefined-behaviour sanitizers, then the fuzz targets over their corpora, each
 # in a process of its own that starts and stops its own displays and services. SANITIZE=1
@@ -60,6 +64,17 @@ if [ "$test_gnome" = 1 ]; then
   stop_wayland_session
   # Once more with screenshots refused in GNOME's permission store, for the tests of that.
   start_wayland_session gnome 1280x720 '#336699' --screenshots no
+  ctest --test-dir "$BUILD_DIR" --output-on-failure --repeat until-pass:2 -L '^wayland$' \
+    -R RefusedScreenshot "$@"
+  stop_wayland_session
+fi
+# And on KDE, the same way.
+if [ "$test_kde" = 1 ]; then
+  stop_wayland_session
+  start_wayland_session kde 1280x720 '#336699'
+  ctest --test-dir "$BUILD_DIR" --output-on-failure --repeat until-pass:2 -L '^wayland$' "$@"
+  stop_wayland_session
+  start_wayland_session kde 1280x720 '#336699' --screenshots no
   ctest --test-dir "$BUILD_DIR" --output-on-failure --repeat until-pass:2 -L '^wayland$' \
     -R RefusedScreenshot "$@"
   stop_wayland_session

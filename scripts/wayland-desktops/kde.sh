@@ -8,18 +8,10 @@ prepare_desktop() {
   # The portal saves each screenshot in the user's Pictures folder, and fails without one;
   # a Plasma login has it.
   mkdir -p "$HOME/Pictures"
-  clear_cursor_theme "$HOME/.icons/test-bed-clear"
+  clear_cursor_theme
 }
 
 start_desktop() {
-  # KWin's virtual outputs all have the first one's size.
-  local output
-  for output in "${outputs[@]}"; do
-    if [ "${output%%+*}" != "${outputs[0]%%+*}" ]; then
-      echo "wayland session: KWin's outputs all have one size" >&2
-      fail
-    fi
-  done
   # KWin lets only the programs its desktop files name take screenshots (the portal's
   # backend among them): it looks them up in the service cache, built here for this home.
   kbuildsycoca5 --noincremental >/dev/null 2>&1 || fail
@@ -35,11 +27,10 @@ start_desktop() {
   # environment: that writes them down.
   local size=${outputs[0]%%+*} started
   started=$(kwin_command_line "$PWD/wayland-desktops/kde-started.sh" "$state/display")
-  # OpenGL compositing (Mesa's software renderer): KWin has no screenshots without it. The
-  # clear cursor theme: the portal's screenshots show the pointer, which stays in the
-  # middle of the first output (no input moves it).
-  KWIN_COMPOSE=O2 LIBGL_ALWAYS_SOFTWARE=1 XCURSOR_PATH="$HOME/.icons" \
-    XCURSOR_THEME=test-bed-clear XCURSOR_SIZE=24 "$state/kwin_wayland" --virtual \
+  # OpenGL compositing (Mesa's software renderer): KWin has no screenshots without it. Its
+  # cursors from the clear theme alone.
+  KWIN_COMPOSE=O2 LIBGL_ALWAYS_SOFTWARE=1 XCURSOR_PATH="$HOME/.icons" XCURSOR_THEME=default \
+    XCURSOR_SIZE=24 "$state/kwin_wayland" --virtual \
     --width "${size%x*}" --height "${size#*x}" --output-count "${#outputs[@]}" \
     --scale "$scale" --socket wayland-kde --no-lockscreen --no-kactivities \
     --no-global-shortcuts --xwayland "$started" &
@@ -74,17 +65,31 @@ kwin_command_line() {
   echo "${quoted[*]}"
 }
 
-# A cursor theme in FOLDER whose every cursor is one clear pixel: an Xcursor file of one
-# 1x1 image (nominal size 24), under the names KWin looks up.
+# The pointer stays in the middle of the first output (no input moves it), and KDE's portal
+# draws it into its screenshots: the home's default cursor theme, which KWin and the
+# programs under the pointer take their cursors from, has one clear pixel for each cursor
+# (an Xcursor file of one 1x1 image, nominal size 24) under every name they ask for. It
+# inherits nothing, so that no cursor of the system's default theme shows instead.
 clear_cursor_theme() {
-  mkdir -p "$1/cursors"
+  local folder=$HOME/.icons/default name
+  mkdir -p "$folder/cursors"
   printf '%b' 'Xcur\x10\0\0\0\0\0\1\0\1\0\0\0' '\2\0\xfd\xff\x18\0\0\0\x1c\0\0\0' \
     '\x24\0\0\0\2\0\xfd\xff\x18\0\0\0\1\0\0\0\1\0\0\0\1\0\0\0' \
-    '\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0' >"$1/cursors/default"
-  local name
-  for name in left_ptr arrow top_left_arrow pointer hand2 text xterm wait watch progress \
-    size_all move grabbing crosshair; do
-    ln -sf default "$1/cursors/$name"
+    '\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0' >"$folder/cursors/left_ptr"
+  # Qt's names for its cursor shapes (X11 and Wayland), KWin's for window edges, and the
+  # CSS ones.
+  for name in default top_left_arrow left_arrow arrow up_arrow cross crosshair \
+    diamond_cross tcross wait watch ibeam text xterm vertical-text size_ver ns-resize \
+    v_double_arrow size_hor ew-resize h_double_arrow size_bdiag nesw-resize size_fdiag \
+    nwse-resize size_all all-scroll fleur split_v row-resize sb_v_double_arrow split_h \
+    col-resize sb_h_double_arrow pointing_hand pointer hand1 hand2 forbidden not-allowed \
+    crossed_circle circle no-drop dnd-none whats_this help question_arrow left_ptr_watch \
+    half-busy progress openhand grab closedhand grabbing dnd-copy copy dnd-move move \
+    dnd-link link alias context-menu cell zoom-in zoom-out X_cursor pirate n-resize \
+    ne-resize e-resize se-resize s-resize sw-resize w-resize nw-resize top_side \
+    top_right_corner right_side bottom_right_corner bottom_side bottom_left_corner \
+    left_side top_left_corner; do
+    ln -sf left_ptr "$folder/cursors/$name"
   done
-  printf '%s\n' '[Icon Theme]' 'Name=test-bed-clear' >"$1/index.theme"
+  printf '%s\n' '[Icon Theme]' 'Name=default' 'Inherits=test-bed-nothing' >"$folder/index.theme"
 }
