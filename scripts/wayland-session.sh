@@ -14,8 +14,8 @@
 #                                   of the first one's size)
 #               --scale N           every output's scale
 #               --screenshots no    the portal refuses a screenshot without a dialog (the
-#                                   permission store says no; GNOME and KDE, sway's
-#                                   backend asks no one); by default it allows it
+#                                   permission store says no; GNOME only: the backends of
+#                                   sway and KDE ask no one); by default it allows it
 #             When a program it needs is missing or the desktop does not come up it says
 #             so, showing the session's log, and fails. The session ends by itself when the
 #             shell that started it exits; stop_wayland_session ends it sooner.
@@ -87,12 +87,14 @@ start_wayland_session() {
   done
   [[ $scale =~ ^[1-4]$ && $screenshots =~ ^(yes|no)$ ]] ||
     { echo "start_wayland_session: scale 1 to 4, screenshots yes or no" >&2; return 2; }
-  if [ "$desktop" = kde ] && grep -qv "^$size+" < <(printf '%s\n' "${outputs[@]}"); then
-    echo "start_wayland_session: KWin's virtual outputs all have the first one's size" >&2
+  if [ "$desktop" = kde ] && { grep -qv "^$size+" < <(printf '%s\n' "${outputs[@]}") ||
+    [ $((${size%x*} % scale + ${size#*x} % scale)) != 0 ]; }; then
+    echo "start_wayland_session: KWin's virtual outputs all have the first one's size," \
+      "in whole logical pixels" >&2
     return 2
   fi
-  if [ "$desktop" = sway ] && [ "$screenshots" = no ]; then
-    echo "start_wayland_session: sway's portal backend takes every screenshot asked for" >&2
+  if [ "$desktop" != gnome ] && [ "$screenshots" = no ]; then
+    echo "start_wayland_session: $desktop's portal backend takes every screenshot asked for" >&2
     return 2
   fi
   if [ -z "$(wayland_session_programs "$desktop")" ]; then

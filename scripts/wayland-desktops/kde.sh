@@ -28,12 +28,12 @@ start_desktop() {
   local size=${outputs[0]%%+*} started
   started=$(kwin_command_line "$PWD/wayland-desktops/kde-started.sh" "$state/display")
   # OpenGL compositing (Mesa's software renderer): KWin has no screenshots without it. Its
-  # cursors from the clear theme alone.
+  # cursors from the clear theme alone. It takes the outputs' size in logical pixels.
   KWIN_COMPOSE=O2 LIBGL_ALWAYS_SOFTWARE=1 XCURSOR_PATH="$HOME/.icons" XCURSOR_THEME=default \
-    XCURSOR_SIZE=24 "$state/kwin_wayland" --virtual \
-    --width "${size%x*}" --height "${size#*x}" --output-count "${#outputs[@]}" \
-    --scale "$scale" --socket wayland-kde --no-lockscreen --no-kactivities \
-    --no-global-shortcuts --xwayland "$started" &
+    XCURSOR_SIZE=24 "$state/kwin_wayland" --virtual --width $((${size%x*} / scale)) \
+    --height $((${size#*x} / scale)) --output-count "${#outputs[@]}" --scale "$scale" \
+    --socket wayland-kde --no-lockscreen --no-kactivities --no-global-shortcuts \
+    --xwayland "$started" &
   wayland_session_wait "KWin" 300 test -s "$state/display" || fail
   local display
   mapfile -t display <"$state/display"
