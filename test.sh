@@ -9,6 +9,10 @@ scripts/install-deps.sh test
 # run.
 test_gnome=${MORROWICK_TEST_GNOME:-0}
 [ "$test_gnome" != 1 ] || scripts/install-deps.sh gnome
+# And on KDE (KWin) with MORROWICK_TEST_KDE=1: its install is large and sets device modes
+# back that udev's set-up changes.
+test_kde=${MORROWICK_TEST_KDE:-0}
+[ "$test_kde" != 1 ] || scripts/install-deps.sh kde
 # A full run (no SANITIZE, no ctest arguments) is the suite, the same suite built with the
 # address and undefined-behaviour sanitizers, then the fuzz targets over their corpora, each
 # in a process of its own that starts and stops its own displays and services. SANITIZE=1
@@ -52,18 +56,25 @@ start_wayland_session sway 1280x720 '#336699'
 # A test that fails is run once more: window managers and compositors on a loaded machine
 # now and then answer late; a fault that repeats still fails the run.
 ctest --test-dir "$BUILD_DIR" --output-on-failure --repeat until-pass:2 "$@"
-# The same Wayland tests (labelled wayland) on GNOME, one desktop at a time.
-if [ "$test_gnome" = 1 ]; then
+# The same Wayland tests (labelled wayland) on another desktop, one desktop at a time.
+wayland_tests_on() {
+  local desktop=$1
+  shift
   stop_wayland_session
-  start_wayland_session gnome 1280x720 '#336699'
+  start_wayland_session "$desktop" 1280x720 '#336699'
   ctest --test-dir "$BUILD_DIR" --output-on-failure --repeat until-pass:2 -L '^wayland$' "$@"
   stop_wayland_session
+}
+if [ "$test_gnome" = 1 ]; then
+  wayland_tests_on gnome "$@"
   # Once more with screenshots refused in GNOME's permission store, for the tests of that.
   start_wayland_session gnome 1280x720 '#336699' --screenshots no
   ctest --test-dir "$BUILD_DIR" --output-on-failure --repeat until-pass:2 -L '^wayland$' \
     -R RefusedScreenshot "$@"
   stop_wayland_session
 fi
+# KDE's portal takes every screenshot, whatever the permission store says (see README).
+[ "$test_kde" != 1 ] || wayland_tests_on kde "$@"
 # Capture and placement once more under real window managers; the plain build is enough
 # for that, the sanitizers see the same code run in the suite.
 if [ "${SANITIZE:-0}" != 1 ]; then

@@ -5,6 +5,8 @@
 #   scripts/install-deps.sh test    that, and the test tools and services (./test.sh)
 #   scripts/install-deps.sh gnome   test's, and the GNOME desktop the Wayland tests run on
 #                                   as well (./test.sh with MORROWICK_TEST_GNOME=1)
+#   scripts/install-deps.sh kde     test's, and the KDE Plasma desktop (KWin) the Wayland
+#                                   tests run on as well (./test.sh with MORROWICK_TEST_KDE=1)
 #   scripts/install-deps.sh bench   test's, and the benchmarks and the tools they time
 set -euo pipefail
 
@@ -43,6 +45,15 @@ gnome_packages=(
   # comes with it).
   gnome-shell xdg-desktop-portal-gnome
 )
+kde_packages=(
+  # KWin headless with XWayland, and the portal's KDE backend with Qt 5's Wayland plugin.
+  # The backend loads its QML dialog even for a screenshot without one, and ends when
+  # plasma-workspace or these QML modules are missing.
+  kwin-wayland xdg-desktop-portal-kde qtwayland5 plasma-workspace qml-module-org-kde-kirigami2
+  qml-module-qtquick-controls2 qml-module-qtquick-layouts qml-module-qtgraphicaleffects
+  # kbuildsycoca5: KWin knows the portal by its desktop file, through the service cache.
+  libkf5service-bin
+)
 bench_packages=(
   libbenchmark-dev
   # Open is judged by libjpeg's own decoding.
@@ -55,9 +66,10 @@ case "$group" in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
   gnome) packages=("${run_packages[@]}" "${test_packages[@]}" "${gnome_packages[@]}") ;;
+  kde) packages=("${run_packages[@]}" "${test_packages[@]}" "${kde_packages[@]}") ;;
   bench) packages=("${run_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
   *)
-    echo "usage: $0 run|test|gnome|bench" >&2
+    echo "usage: $0 run|test|gnome|kde|bench" >&2
     exit 2
     ;;
 esac
@@ -75,3 +87,13 @@ sudo=()
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# plasma-workspace brings udev, whose set-up opens these devices to groups (kvm, disk):
+# shut them again as they were.
+if [ "$group" = kde ]; then
+  for device in /dev/fuse /dev/net/tun /dev/kvm /dev/loop-control; do
+    if [ -c "$device" ]; then
+      "${sudo[@]}" chown root:root "$device"
+      "${sudo[@]}" chmod 0600 "$device"
+    fi
+  done
+fi

@@ -57,7 +57,7 @@ run_wayland_session() {
   case "$desktop" in
     sway) source wayland-desktops/sway.sh ;;
     gnome) source wayland-desktops/gnome.sh ;;
-    # kde: wayland-desktops/kde.sh, defining start_desktop as the others do.
+    kde) source wayland-desktops/kde.sh ;;
     *) echo "wayland session: no desktop $desktop" >&2; exit 1 ;;
   esac
   # Before the session bus: what it starts on demand (the portals) inherits it.

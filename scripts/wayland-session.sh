@@ -3,17 +3,19 @@
 # on a private session bus and run as an unprivileged user (sway refuses to run as root):
 #   sway   sway (with XWayland), PipeWire, xdg-desktop-portal and its wlroots backend
 #   gnome  GNOME Shell (with XWayland), xdg-desktop-portal and its GNOME backend
-#   (kde: to come, beside them in scripts/wayland-desktops/)
+#   kde    KWin (KDE Plasma's compositor, with XWayland), xdg-desktop-portal and its KDE
+#          backend
 #
 # Sourced:  start_wayland_session DESKTOP SIZE COLOUR [OPTION...]  starts one with an output
 #             of SIZE (WxH) showing the solid COLOUR (#rrggbb) and nothing else, and exports
 #             MORROWICK_WAYLAND_SESSION (its folder, read by scripts/in-wayland-session.sh).
 #             Options:
-#               --output SIZE       one more output, right of the others, tops in line
+#               --output SIZE       one more output, right of the others, tops in line (KDE:
+#                                   of the first one's size)
 #               --scale N           every output's scale
 #               --screenshots no    the portal refuses a screenshot without a dialog (the
-#                                   permission store says no; GNOME only, sway's backend
-#                                   asks no one); by default it allows it
+#                                   permission store says no; GNOME only: the backends of
+#                                   sway and KDE ask no one); by default it allows it
 #             When a program it needs is missing or the desktop does not come up it says
 #             so, showing the session's log, and fails. The session ends by itself when the
 #             shell that started it exits; stop_wayland_session ends it sooner.
@@ -29,6 +31,9 @@ wayland_session_programs() {
     gnome)
       echo gnome-shell gsettings Xwayland /usr/libexec/xdg-desktop-portal-gnome \
         /usr/libexec/xdg-desktop-portal-gtk
+      ;;
+    kde)
+      echo kwin_wayland kbuildsycoca5 swaybg Xwayland /usr/lib/*/libexec/xdg-desktop-portal-kde
       ;;
   esac
 }
@@ -82,12 +87,18 @@ start_wayland_session() {
   done
   [[ $scale =~ ^[1-4]$ && $screenshots =~ ^(yes|no)$ ]] ||
     { echo "start_wayland_session: scale 1 to 4, screenshots yes or no" >&2; return 2; }
-  if [ "$desktop" = sway ] && [ "$screenshots" = no ]; then
-    echo "start_wayland_session: sway's portal backend takes every screenshot asked for" >&2
+  if [ "$desktop" = kde ] && { grep -qv "^$size+" < <(printf '%s\n' "${outputs[@]}") ||
+    [ $((${size%x*} % scale + ${size#*x} % scale)) != 0 ]; }; then
+    echo "start_wayland_session: KWin's virtual outputs all have the first one's size," \
+      "in whole logical pixels" >&2
+    return 2
+  fi
+  if [ "$desktop" != gnome ] && [ "$screenshots" = no ]; then
+    echo "start_wayland_session: $desktop's portal backend takes every screenshot asked for" >&2
     return 2
   fi
   if [ -z "$(wayland_session_programs "$desktop")" ]; then
-    echo "start_wayland_session: no desktop $desktop (sway, gnome)" >&2
+    echo "start_wayland_session: no desktop $desktop (sway, gnome, kde)" >&2
     return 2
   fi
   missing=$(wayland_session_missing_programs "$desktop")
