@@ -5,9 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
-# The Wayland tests on GNOME too: MORROWICK_TEST_GNOME=1 until that has passed a clean-room
-# run.
-test_gnome=${MORROWICK_TEST_GNOME:-0}
+# The Wayland tests on GNOME too (MORROWICK_TEST_GNOME=0 leaves them out).
+test_gnome=${MORROWICK_TEST_GNOME:-1}
 [ "$test_gnome" != 1 ] || scripts/install-deps.sh gnome
 # And on KDE (KWin) with MORROWICK_TEST_KDE=1: its install is large and sets device modes
 # back that udev's set-up changes.

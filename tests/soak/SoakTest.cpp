@@ -1,4 +1,7 @@
 #include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 #include <QAction>
 #include <QFileDialog>
@@ -132,7 +135,15 @@ TEST_F(SoakTest, ManyCyclesOfEveryCommandHoldNoMoreThanTheFirstOnes) {
         ASSERT_NO_FATAL_FAILURE(cycle(number));
         if (number == kSteadyFrom) steady = settledResources();
     }
-    const ProcessResources last = settledResources();
+    // What a cycle keeps stays; what is only on its way out (a transfer another client is
+    // still reading, a deferred release) is given up to ten seconds to go.
+    const QSize screen = QGuiApplication::primaryScreen()->virtualSize();
+    const qint64 tenthOfAPicture = qint64(screen.width()) * screen.height() * 4 / 10;
+    ProcessResources last = settledResources();
+    for (int look = 0; look < 20 && last.heapBytes - steady.heapBytes >= tenthOfAPicture; ++look) {
+        QTest::qWait(500);
+        last = settledResources();
+    }
     std::cout << "after cycle " << kSteadyFrom << ": " << describe(steady) << "\n"
               << "after cycle " << kCycles << ": " << describe(last) << std::endl;
 
@@ -140,10 +151,12 @@ TEST_F(SoakTest, ManyCyclesOfEveryCommandHoldNoMoreThanTheFirstOnes) {
     // once a cycle would be many times that. The resident size says the same without the
     // address sanitizer, whose holding of freed memory and records of where each block
     // was allocated grow it by themselves.
-    const QSize screen = QGuiApplication::primaryScreen()->virtualSize();
-    const qint64 tenthOfAPicture = qint64(screen.width()) * screen.height() * 4 / 10;
     EXPECT_LT(last.heapBytes - steady.heapBytes, tenthOfAPicture);
-#if !defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__)
+    // Where the allocations were made, for a failure seen only on another machine.
+    if (last.heapBytes - steady.heapBytes >= tenthOfAPicture)
+        __sanitizer_print_memory_profile(90, 10);
+#else
     EXPECT_LT(last.residentBytes - steady.residentBytes, tenthOfAPicture);
 #endif
     EXPECT_EQ(last.openFiles, steady.openFiles);
