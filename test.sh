@@ -64,8 +64,20 @@ wayland_tests_on() {
   ctest --test-dir "$BUILD_DIR" --output-on-failure --repeat until-pass:2 -L '^wayland$' "$@"
   stop_wayland_session
 }
+# The tests of several outputs, on a desktop with a second output of the size given.
+several_outputs_on() {
+  local desktop=$1 second=$2
+  shift 2
+  stop_wayland_session
+  start_wayland_session "$desktop" 1280x720 '#336699' --output "$second"
+  ctest --test-dir "$BUILD_DIR" --output-on-failure --repeat until-pass:2 -L '^wayland$' \
+    -R SeveralOutputs "$@"
+  stop_wayland_session
+}
+several_outputs_on sway 1024x768 "$@"
 if [ "$test_gnome" = 1 ]; then
   wayland_tests_on gnome "$@"
+  several_outputs_on gnome 1024x768 "$@"
   # Once more with screenshots refused in GNOME's permission store, for the tests of that.
   start_wayland_session gnome 1280x720 '#336699' --screenshots no
   ctest --test-dir "$BUILD_DIR" --output-on-failure --repeat until-pass:2 -L '^wayland$' \
@@ -73,7 +85,11 @@ if [ "$test_gnome" = 1 ]; then
   stop_wayland_session
 fi
 # KDE's portal takes every screenshot, whatever the permission store says (see README).
-[ "$test_kde" != 1 ] || wayland_tests_on kde "$@"
+# KWin's virtual outputs all have the first one's size.
+if [ "$test_kde" = 1 ]; then
+  wayland_tests_on kde "$@"
+  several_outputs_on kde 1280x720 "$@"
+fi
 # Capture and placement once more under real window managers; the plain build is enough
 # for that, the sanitizers see the same code run in the suite.
 if [ "${SANITIZE:-0}" != 1 ]; then

@@ -28,8 +28,12 @@ bool fullScreenOnOutput(QWindow& window, QScreen& screen) {
         static_cast<wl_proxy*>(native->nativeResourceForWindow("xdg_toplevel", &window));
     auto* output = static_cast<wl_proxy*>(native->nativeResourceForScreen("output", &screen));
     if (!toplevel || !output) return false;
-    // xdg_toplevel.set_fullscreen(output), request 11 of the stable xdg-shell protocol.
+    // xdg_toplevel requests 11 and 12 of the stable xdg-shell protocol. KWin ignores a
+    // set_fullscreen naming another output while the window is full screen already, as Qt
+    // made it on its own output: the state is left first.
     constexpr std::uint32_t setFullscreen = 11;
+    constexpr std::uint32_t unsetFullscreen = 12;
+    wl_proxy_marshal(toplevel, unsetFullscreen);
     wl_proxy_marshal(toplevel, setFullscreen, output);
     return roundTripWithCompositor();
 }

@@ -1,13 +1,9 @@
-// Capture Rectangular Area on a headless Wayland desktop with a second output, which the
-// session must have (skipped without one): windows of the test show a known pattern
-// across the desktop in place of its contents. Both outputs have one scale, the test's
-// parameter: sway's screenshot tool scales an output of a smaller scale up to the largest.
+// Capture Rectangular Area on a headless Wayland desktop started with more than one output
+// (skipped with one): windows of the test show a known pattern across the desktop in place
+// of its contents, one pixel per device pixel at whatever scale the session gives.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -24,46 +20,22 @@
 #include "platform/toolkit/PictureSurface.h"
 #include "platform/toolkit/Toolbar.h"
 #include "support/CaptureTestSupport.h"
-#include "support/ExternalProgram.h"
 #include "support/MainWindowFixture.h"
 #include "support/PicturePatterns.h"
 #include "support/ShownOverlay.h"
 #include "support/TestEnvironment.h"
-#include "wayland/KnownDesktop.h"
 
 using capture_testing::firstDifference;
 using testing_support::noisePattern;
-using testing_support::runProgram;
 using testing_support::shownOverlay;
 using testing_support::waitFor;
 
 namespace {
 
-// The second output, in device pixels: right of the first, taller than it, so part of the
-// desktop lies on no output.
-const QSize kSecondMode(1024, 768);
-
-bool sway(const QString& command) {
-    const auto result = runProgram(QStringLiteral("swaymsg"), {command});
-    return result.finished && result.exitCode == 0;
-}
-
-QJsonArray swayOutputs() {
-    const auto result =
-        runProgram(QStringLiteral("swaymsg"),
-                   {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_outputs")});
-    return QJsonDocument::fromJson(result.output).array();
-}
-
-// The session's second output. sway 1.7 can add a headless output at run time but neither
-// remove nor disable it ("output NAME disable" leaves it on), and every later test of the
-// session would meet it: so the test takes a second output only from the session itself.
-QString secondOutput() {
-    for (const QJsonValue output : swayOutputs())
-        if (output[QLatin1String("active")].toBool() &&
-            output[QLatin1String("name")].toString() != QLatin1String("HEADLESS-1"))
-            return output[QLatin1String("name")].toString();
-    return {};
+int sessionOutputs() {
+    return int(qEnvironmentVariable("MORROWICK_TEST_OUTPUTS")
+                   .split(QLatin1Char(' '), Qt::SkipEmptyParts)
+                   .size());
 }
 
 class PatternWindow : public QWidget {
@@ -87,60 +59,36 @@ private:
 
 }  // namespace
 
-class SeveralOutputsOnWaylandTest : public MainWindowFixture,
-                                    public ::testing::WithParamInterface<int> {
+class SeveralOutputsOnWaylandTest : public MainWindowFixture {
 protected:
     void SetUp() override {
         // Under XWayland the frozen screen is X11's single window; this test's pattern
         // windows could not be put on the output of their choosing there.
         if (platform::windowsCanBePlaced()) GTEST_SKIP() << "for native Wayland clients";
-        m_output = secondOutput();
-        if (m_output.isEmpty()) GTEST_SKIP() << "the Wayland session has one output";
-        const int scale = GetParam();
-        const int firstWidth = knownDesktop().width();
-        ASSERT_GT(firstWidth, 0) << "MORROWICK_TEST_DESKTOP names no desktop";
-        ASSERT_TRUE(sway(QStringLiteral("output HEADLESS-1 scale %1").arg(scale)));
-        ASSERT_TRUE(sway(QStringLiteral("output %1 enable mode %2x%3 position %4 0 scale %5")
-                             .arg(m_output)
-                             .arg(kSecondMode.width())
-                             .arg(kSecondMode.height())
-                             .arg(firstWidth / scale)
-                             .arg(scale)));
-        ASSERT_TRUE(waitFor([&] {
-            const auto screens = QGuiApplication::screens();
-            return screens.size() == 2 &&
-                   std::all_of(screens.begin(), screens.end(), [&](QScreen* screen) {
-                       return screen->devicePixelRatio() == scale;
-                   });
-        })) << "Qt did not see the second output"
-            << [] {
-                   std::string seen;
-                   for (QScreen* screen : QGuiApplication::screens())
-                       seen += " " + screen->name().toStdString() + "@" +
-                               std::to_string(screen->devicePixelRatio());
-                   return seen;
-               }();
+        const int outputs = sessionOutputs();
+        if (outputs < 2) GTEST_SKIP() << "the Wayland session has one output";
+        ASSERT_TRUE(waitFor([&] { return QGuiApplication::screens().size() == outputs; }))
+            << "Qt sees " << QGuiApplication::screens().size() << " of " << outputs
+            << " outputs";
+        m_scale = QGuiApplication::primaryScreen()->devicePixelRatio();
+        for (QScreen* screen : QGuiApplication::screens())
+            ASSERT_EQ(screen->devicePixelRatio(), m_scale) << "the outputs' scales differ";
         MainWindowFixture::SetUp();
         showPattern();
     }
     void TearDown() override {
         m_patternWindows.clear();
         window.reset();
-        if (m_output.isEmpty()) return;
-        sway(QStringLiteral("output HEADLESS-1 scale 1"));
-        sway(QStringLiteral("output %1 scale 1").arg(m_output));
-        waitFor([] {
-            const auto screens = QGuiApplication::screens();
-            return std::all_of(screens.begin(), screens.end(),
-                               [](QScreen* screen) { return screen->devicePixelRatio() == 1; });
-        });
     }
 
     // A pattern window full screen on every output; `desktop` is what the portal's picture
-    // should then show: the pattern where an output is, black elsewhere.
+    // should then show: the pattern where an output is, black elsewhere. The main window
+    // shows above them again, as before a capture: GNOME puts new windows under the active
+    // one.
     void showPattern() {
+        window->hide();
         const QRect virtualDesktop = QGuiApplication::primaryScreen()->virtualGeometry();
-        const int scale = GetParam();
+        const int scale = int(m_scale);
         const QImage pattern = noisePattern(virtualDesktop.size() * scale);
         m_patternWindows.clear();
         desktop = QImage(pattern.size(), QImage::Format_RGB32);
@@ -152,8 +100,9 @@ protected:
             painter.drawImage(area.topLeft(), pattern, area);
             auto& shown = m_patternWindows.emplace_back(
                 std::make_unique<PatternWindow>(screen, pattern.copy(area)));
-            // Full screen from the start, on its output before sway maps it there: a window
-            // made full screen later takes the state from the one already on that output.
+            // Full screen from the start, on its output before the compositor maps it there:
+            // on sway a window made full screen later takes the state from the one already
+            // on that output.
             shown->resize(screen->geometry().size());
             shown->setWindowState(Qt::WindowFullScreen);
             shown->show();
@@ -162,7 +111,10 @@ protected:
         }
         painter.end();
         ASSERT_TRUE(waitFor([&] { return screenShows(desktop); }, std::chrono::seconds(20)))
-            << "the pattern is not on the screen";
+            << "the pattern is not on the screen: "
+            << firstDifference(platform::takePortalScreenshot(), desktop);
+        window->Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
 
     bool screenShows(const QImage& expected) {
@@ -200,7 +152,7 @@ protected:
     // A pixel of the desktop in a frozen-screen window's coordinates: the first window's
     // are the desktop's, in Qt's units.
     QPoint inWindow(QWidget& shown, QPoint desktopPixel) const {
-        const QPoint point = desktopPixel / GetParam();
+        const QPoint point = desktopPixel / m_scale;
         if (!qobject_cast<capture::FrozenOutput*>(&shown)) return point;
         return point - shown.screen()->geometry().topLeft();
     }
@@ -208,17 +160,13 @@ protected:
     QImage desktop;
 
 private:
-    QString m_output;
+    qreal m_scale = 1;
     std::vector<std::unique_ptr<PatternWindow>> m_patternWindows;
 };
 
-// Scale 2 on both outputs is left out until the frozen screen shows them 1:1: on sway the
-// screenshot at that scale differs from what its windows show.
-INSTANTIATE_TEST_SUITE_P(Scale, SeveralOutputsOnWaylandTest, ::testing::Values(1));
-
 // Pressed on one output's window, the pointer's events keep coming to that window in its
 // coordinates (the implicit grab), also once it is over the other output.
-TEST_P(SeveralOutputsOnWaylandTest, ADragAcrossTwoOutputsSelectsThoseDesktopPixels) {
+TEST_F(SeveralOutputsOnWaylandTest, ADragAcrossTwoOutputsSelectsThoseDesktopPixels) {
     struct Case {
         const char* name;
         bool pressedOnSecond;
@@ -248,7 +196,7 @@ TEST_P(SeveralOutputsOnWaylandTest, ADragAcrossTwoOutputsSelectsThoseDesktopPixe
     }
 }
 
-TEST_P(SeveralOutputsOnWaylandTest, EscapeOnTheSecondOutputCancels) {
+TEST_F(SeveralOutputsOnWaylandTest, EscapeOnTheSecondOutputCancels) {
     const QImage before = window->Picture2->Picture().image();
     QPointer<capture::frmCaptureRectangle> overlay = startCapture();
     ASSERT_TRUE(overlay);
