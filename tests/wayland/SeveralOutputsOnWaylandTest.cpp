@@ -68,8 +68,7 @@ protected:
         const int outputs = sessionOutputs();
         if (outputs < 2) GTEST_SKIP() << "the Wayland session has one output";
         ASSERT_TRUE(waitFor([&] { return QGuiApplication::screens().size() == outputs; }))
-            << "Qt sees " << QGuiApplication::screens().size() << " of " << outputs
-            << " outputs";
+            << "Qt sees " << QGuiApplication::screens().size() << " of " << outputs << " outputs";
         m_scale = QGuiApplication::primaryScreen()->devicePixelRatio();
         for (QScreen* screen : QGuiApplication::screens())
             ASSERT_EQ(screen->devicePixelRatio(), m_scale) << "the outputs' scales differ";
