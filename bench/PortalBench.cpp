@@ -1,17 +1,22 @@
-// The screen grab of a Wayland session, through the desktop's screenshot portal, beside
-// grim writing the same screen to a file. Runs as a client of the headless sway session
-// (scripts/in-wayland-session.sh), with a photo-like desktop so the PNG work is real.
+// The screen grab of a Wayland session through the desktop's screenshot portal: the
+// program's whole --full-screen run and its capture into a picture beside the portal's
+// request alone, and on wlroots desktops beside grim writing the same screen to a file.
+// Runs as a client of a headless session (scripts/in-wayland-session.sh) of any desktop,
+// with a photo-like picture full screen so the PNG work is real.
 // Run with --benchmark_enable_random_interleaving=true.
 #include <benchmark/benchmark.h>
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPixmap>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QThread>
-#include <array>
+#include <QTest>
 #include <cstdio>
+#include <vector>
 
 #include "capture/Capture.h"
 #include "platform/grab/PortalScreenGrabber.h"
@@ -25,18 +30,16 @@ namespace {
 bool run(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
     process.start(program, arguments);
     return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
            process.exitCode() == 0;
 }
 
-// Shows the pattern as sway's background and waits until the portal sees it.
-bool showOnDesktop(const QImage& pattern, const QString& file) {
-    if (!pattern.save(file) ||
-        !run(QStringLiteral("swaymsg"), {QStringLiteral("output * bg %1 stretch").arg(file)}))
-        return false;
+// Waits until the portal's picture is the pattern.
+bool portalShows(const QImage& pattern) {
     const QImage expected = pattern.convertToFormat(QImage::Format_RGB32);
-    for (QDeadlineTimer deadline(20000); !deadline.hasExpired(); QThread::msleep(100)) {
+    for (QDeadlineTimer deadline(20000); !deadline.hasExpired(); QTest::qWait(100)) {
         if (platform::takePortalScreenshot().convertToFormat(QImage::Format_RGB32) == expected)
             return true;
     }
@@ -54,6 +57,19 @@ void portalCapture(benchmark::State& state, capture::Capture& capture, QSize siz
 
 void portalRequestOnly(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(platform::takePortalScreenshot().constBits());
+}
+
+// What the desktop costs whatever program asks: the request until the portal's answer,
+// its file left unread.
+void portalCallAlone(benchmark::State& state) {
+    for (auto _ : state) QFile::remove(platform::requestPortalScreenshotFile());
+}
+
+void wholeCommandLine(benchmark::State& state, const QString& file) {
+    for (auto _ : state) {
+        if (!run(QStringLiteral(MORROWICK_EXECUTABLE), {QStringLiteral("--full-screen"), file}))
+            state.SkipWithError("the program's --full-screen failed");
+    }
 }
 
 void decodeScreenshot(benchmark::State& state, const QString& file) {
@@ -75,33 +91,49 @@ void grimToFile(benchmark::State& state, const QStringList& arguments) {
 int main(int argc, char** argv) {
     bench::BenchApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    const QSize size = QGuiApplication::primaryScreen()->size();
-    QTemporaryDir folder;
-    const QString png = folder.filePath(QStringLiteral("grim.png"));
-    const QString ppm = folder.filePath(QStringLiteral("grim.ppm"));
-    if (!showOnDesktop(bench::photoPattern(size), folder.filePath(QStringLiteral("desktop.png"))) ||
-        !run(QStringLiteral("grim"), {png})) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize size = screen->size() * screen->devicePixelRatio();
+    const QImage pattern = bench::photoPattern(size);
+    // Full screen in a window, one pixel per device pixel: every desktop shows a window,
+    // where only some let a program set the background.
+    QPixmap pixels = QPixmap::fromImage(pattern);
+    pixels.setDevicePixelRatio(screen->devicePixelRatio());
+    QLabel shown;
+    shown.setWindowFlag(Qt::FramelessWindowHint);
+    shown.setPixmap(pixels);
+    shown.setWindowState(Qt::WindowFullScreen);
+    shown.show();
+    if (!QTest::qWaitForWindowExposed(&shown) || !portalShows(pattern)) {
         std::fputs("The pattern did not reach the Wayland desktop\n", stderr);
         return 1;
     }
     platform::PortalScreenGrabber grabber;
     capture::Capture capture(grabber);
+    QTemporaryDir folder;
+    const QString ours = folder.filePath(QStringLiteral("ours.png"));
+    const QString png = folder.filePath(QStringLiteral("grim.png"));
+    const QString ppm = folder.filePath(QStringLiteral("grim.ppm"));
 
     // Names are figure/side; the table pairs them by these names.
-    const std::array benchmarks{
+    std::vector<benchmark::internal::Benchmark*> benchmarks{
         benchmark::RegisterBenchmark("portal/ours",
                                      [&](benchmark::State& s) { portalCapture(s, capture, size); }),
         benchmark::RegisterBenchmark("portal/request", portalRequestOnly),
-        benchmark::RegisterBenchmark("portal/decode",
-                                     [&](benchmark::State& s) { decodeScreenshot(s, png); }),
-        benchmark::RegisterBenchmark("portal/grim_png",
-                                     [&](benchmark::State& s) { grimToFile(s, {png}); }),
-        benchmark::RegisterBenchmark(
-            "portal/grim_ppm",
-            [&](benchmark::State& s) {
-                grimToFile(s, {QStringLiteral("-t"), QStringLiteral("ppm"), ppm});
-            }),
+        benchmark::RegisterBenchmark("portal/call", portalCallAlone),
+        benchmark::RegisterBenchmark("portal/command_line",
+                                     [&](benchmark::State& s) { wholeCommandLine(s, ours); }),
     };
+    // grim reads the screen through wlroots' screen-copy protocol, which GNOME and KDE lack.
+    if (run(QStringLiteral("grim"), {png})) {
+        benchmarks.push_back(benchmark::RegisterBenchmark(
+            "portal/decode", [&](benchmark::State& s) { decodeScreenshot(s, png); }));
+        benchmarks.push_back(benchmark::RegisterBenchmark(
+            "portal/grim_png", [&](benchmark::State& s) { grimToFile(s, {png}); }));
+        benchmarks.push_back(
+            benchmark::RegisterBenchmark("portal/grim_ppm", [&](benchmark::State& s) {
+                grimToFile(s, {QStringLiteral("-t"), QStringLiteral("ppm"), ppm});
+            }));
+    }
     for (benchmark::internal::Benchmark* registered : benchmarks)
         registered->UseRealTime()->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();

@@ -3,9 +3,9 @@
 // capture-SIZE.json, output-SIZE.json, selection-SIZE.json, first-SIZE-*.json,
 // startup-SIZE-*.json, memory-SIZE-empty-*.json, memory-SIZE-captures-*.json,
 // memory-SIZE-overlay-*.json, memory-SIZE-cycles-*.json, the whole-process runs
-// process-SIZE-*.json (hyperfine's exports) and, where the Wayland desktop ran,
-// portal-SIZE.json from RAW_DIR and prints a Markdown table. A SIZE with a window manager's name
-// (1920x1080-openbox) reads capture-SIZE.json alone.
+// process-SIZE-*.json (hyperfine's exports) and, for each Wayland desktop that ran,
+// portal-DESKTOP-SIZE.json from RAW_DIR and prints a Markdown table. A SIZE with a window
+// manager's name (1920x1080-openbox) reads capture-SIZE.json alone.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -133,35 +133,47 @@ QList<Row> windowManagerRows(const QDir& raw, const QString& label) {
             hideRow(timings, screen)};
 }
 
-// The Wayland desktop: the portal's capture beside grim writing a PNG file, and where the
-// time goes.
-QList<Row> portalRowsFor(const QDir& raw, const QString& size) {
+// A Wayland desktop: the program's whole command-line run and its capture beside the
+// portal's request alone, and on wlroots desktops beside grim writing a PNG file.
+QList<Row> portalRowsFor(const QDir& raw, const QString& desktop, const QString& size) {
     Samples timings;
-    collectTimings(raw.filePath(QStringLiteral("portal-%1.json").arg(size)), timings);
+    collectTimings(raw.filePath(QStringLiteral("portal-%1-%2.json").arg(desktop, size)), timings);
     const auto at = [&timings](const char* name) {
         return median(timings.value(QString::fromLatin1(name)));
     };
-    const auto grimPng = at("portal/grim_png");
-    const auto row = [&](const QString& figure, std::optional<double> ours) {
-        return Row{figure,
+    const auto row = [&](const QString& figure, std::optional<double> ours,
+                         std::optional<double> baseline) {
+        return Row{QStringLiteral("11 %1: %2").arg(desktop, figure),
                    size,
                    ours,
-                   grimPng,
+                   baseline,
                    QStringLiteral("ms"),
-                   divided(ours, grimPng),
+                   divided(ours, baseline),
                    QStringLiteral("none"),
                    {}};
     };
-    return {
-        row(QStringLiteral("11 Wayland: portal capture into a picture vs grim writing a PNG"),
-            at("portal/ours")),
-        row(QStringLiteral("11 (diagnosis) the portal request alone, no compositor wait, vs grim"),
-            at("portal/request")),
-        row(QStringLiteral("11 (diagnosis) our decode of the portal's PNG vs grim"),
-            at("portal/decode")),
-        row(QStringLiteral("11 (diagnosis) grim writing PPM, no PNG encode, vs grim PNG"),
-            at("portal/grim_ppm")),
+    const auto call = at("portal/call");
+    Row whole = row(QStringLiteral("--full-screen PNG, whole process, vs the portal call alone"),
+                    at("portal/command_line"), call);
+    whole.target = QStringLiteral("≤ 1.3");
+    whole.meets = [](double r) { return r <= 1.3; };
+    QList<Row> rows{
+        whole,
+        row(QStringLiteral("(diagnosis) capture into a picture vs the portal call alone"),
+            at("portal/ours"), call),
+        row(QStringLiteral("(diagnosis) the request and decode, no compositor wait, vs the call"),
+            at("portal/request"), call),
     };
+    const auto grimPng = at("portal/grim_png");
+    if (grimPng) {
+        rows.append(row(QStringLiteral("portal capture into a picture vs grim writing a PNG"),
+                        at("portal/ours"), grimPng));
+        rows.append(row(QStringLiteral("(diagnosis) our decode of grim's PNG vs grim"),
+                        at("portal/decode"), grimPng));
+        rows.append(row(QStringLiteral("(diagnosis) grim writing PPM, no PNG encode, vs grim PNG"),
+                        at("portal/grim_ppm"), grimPng));
+    }
+    return rows;
 }
 
 // The picture leaving and entering the program: Save As, Open and Copy.
@@ -406,8 +418,10 @@ QList<Row> rowsFor(const QDir& raw, const QString& size) {
         rows.append(selectionRowsFor(raw, size));
     if (QFile::exists(raw.filePath(QStringLiteral("output-%1.json").arg(size))))
         rows.append(outputRowsFor(raw, size));
-    if (QFile::exists(raw.filePath(QStringLiteral("portal-%1.json").arg(size))))
-        rows.append(portalRowsFor(raw, size));
+    for (const QString& desktop :
+         {QStringLiteral("sway"), QStringLiteral("gnome"), QStringLiteral("kde")})
+        if (QFile::exists(raw.filePath(QStringLiteral("portal-%1-%2.json").arg(desktop, size))))
+            rows.append(portalRowsFor(raw, desktop, size));
     return rows;
 }
 

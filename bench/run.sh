@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the benchmarks, runs them on virtual X displays of their own (1920x1080 and
-# 3840x2160, 24-bit) and on a headless Wayland desktop (1920x1080, through the screenshot
+# 3840x2160, 24-bit) and on headless Wayland desktops (1920x1080, through the screenshot
 # portal), and prints one table of medians and ratios, also written to
 # bench/results/latest.md. Ours and each baseline run interleaved in the same process.
 set -euo pipefail
@@ -17,6 +17,7 @@ portal_repetitions=${BENCH_PORTAL_REPETITIONS:-9}
 sizes=(1920x1080 3840x2160)
 
 scripts/install-deps.sh bench
+scripts/install-deps.sh gnome
 build="build-bench"
 BUILD_DIR=$build scripts/build.sh -DCMAKE_BUILD_TYPE=Release -DMORROWICK_BENCH=ON \
   -DMORROWICK_TESTS=OFF --target CaptureBench --target FirstCaptureBench --target MemoryProbe \
@@ -108,15 +109,22 @@ export DISPLAY=$XVFB_DISPLAY
 show_pattern "${sizes[0]}-managers"
 for manager in $(window_manager_names); do capture_under "$manager"; done
 
-# The portal grab; the benchmark runs as the session's user, so its JSON comes on stdout.
+# The portal grab on each Wayland desktop: sway, GNOME, and KDE where its packages are
+# installed (MORROWICK_TEST_KDE=1 ./test.sh or scripts/install-deps.sh kde). The benchmark
+# runs as the session's user, so its JSON comes on stdout.
 source scripts/wayland-session.sh
-if start_wayland_session sway 1920x1080 '#336699'; then
-  echo "== 1920x1080 on the Wayland desktop" >&2
-  scripts/in-wayland-session.sh "$bin/PortalBench" --benchmark_repetitions="$portal_repetitions" \
-    --benchmark_enable_random_interleaving=true --benchmark_min_time=0.05 \
-    --benchmark_format=json >"$raw/portal-1920x1080.json"
-  stop_wayland_session
-fi
+portal_desktops=(sway gnome)
+! command -v kwin_wayland >/dev/null || portal_desktops+=(kde)
+for desktop in "${portal_desktops[@]}"; do
+  if start_wayland_session "$desktop" 1920x1080 '#336699'; then
+    echo "== 1920x1080 on $desktop" >&2
+    scripts/in-wayland-session.sh "$bin/PortalBench" \
+      --benchmark_repetitions="$portal_repetitions" \
+      --benchmark_enable_random_interleaving=true --benchmark_min_time=0.05 \
+      --benchmark_format=json >"$raw/portal-$desktop-1920x1080.json"
+    stop_wayland_session
+  fi
+done
 
 "$bin/ResultTable" "$raw" "${sizes[@]}" "${under_managers[@]}" | tee "$results/latest.md"
 

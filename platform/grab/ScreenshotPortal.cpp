@@ -96,7 +96,7 @@ void closeRequest(QDBusConnection& bus, const QString& path) {
 
 }  // namespace
 
-QImage takePortalScreenshot(std::chrono::milliseconds bound) {
+QString requestPortalScreenshotFile(std::chrono::milliseconds bound) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) throw PlatformError("there is no D-Bus session bus");
     const QString token = nextHandleToken();
@@ -138,7 +138,11 @@ QImage takePortalScreenshot(std::chrono::milliseconds bound) {
     if (catcher.response != 0) throw PlatformError("the desktop refused the screenshot");
     const QUrl uri(catcher.results.value(QStringLiteral("uri")).toString());
     if (!uri.isLocalFile()) throw PlatformError("the screenshot portal named no local file");
-    return opaqueOverBlack(takePortalFile(uri.toLocalFile()));
+    return uri.toLocalFile();
+}
+
+QImage takePortalScreenshot(std::chrono::milliseconds bound) {
+    return opaqueOverBlack(takePortalFile(requestPortalScreenshotFile(bound)));
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
 #include <chrono>
 
 namespace platform {
@@ -12,5 +13,9 @@ namespace platform {
 // when there is no portal, it refuses or cancels, the bound runs out or the file is
 // refused.
 QImage takePortalScreenshot(std::chrono::milliseconds bound = std::chrono::minutes(2));
+
+// The request alone: the path of the file the portal wrote, unread and left in place.
+// Throws as takePortalScreenshot does.
+QString requestPortalScreenshotFile(std::chrono::milliseconds bound = std::chrono::minutes(2));
 
 }  // namespace platform
