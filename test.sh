@@ -64,20 +64,22 @@ wayland_tests_on() {
   ctest --test-dir "$BUILD_DIR" --output-on-failure --repeat until-pass:2 -L '^wayland$' "$@"
   stop_wayland_session
 }
-# The tests of several outputs, on a desktop with a second output of the size given.
+# The tests of several outputs and of the program's pixels against the device's, once more
+# on a desktop with a second output right of the first: sway at scale 1, GNOME and KDE at
+# scale 2 (KWin's virtual outputs all have the first one's size).
 several_outputs_on() {
-  local desktop=$1 second=$2
-  shift 2
+  local desktop=$1 first=$2 second=$3 scale=$4
+  shift 4
   stop_wayland_session
-  start_wayland_session "$desktop" 1280x720 '#336699' --output "$second"
+  start_wayland_session "$desktop" "$first" '#336699' --output "$second" --scale "$scale"
   ctest --test-dir "$BUILD_DIR" --output-on-failure --repeat until-pass:2 -L '^wayland$' \
-    -R SeveralOutputs "$@"
+    -R 'SeveralOutputs|WaylandCapture' "$@"
   stop_wayland_session
 }
-several_outputs_on sway 1024x768 "$@"
+several_outputs_on sway 1280x720 1024x768 1 "$@"
 if [ "$test_gnome" = 1 ]; then
   wayland_tests_on gnome "$@"
-  several_outputs_on gnome 1024x768 "$@"
+  several_outputs_on gnome 2560x1440 2048x1536 2 "$@"
   # Once more with screenshots refused in GNOME's permission store, for the tests of that.
   start_wayland_session gnome 1280x720 '#336699' --screenshots no
   ctest --test-dir "$BUILD_DIR" --output-on-failure --repeat until-pass:2 -L '^wayland$' \
@@ -85,10 +87,9 @@ if [ "$test_gnome" = 1 ]; then
   stop_wayland_session
 fi
 # KDE's portal takes every screenshot, whatever the permission store says (see README).
-# KWin's virtual outputs all have the first one's size.
 if [ "$test_kde" = 1 ]; then
   wayland_tests_on kde "$@"
-  several_outputs_on kde 1280x720 "$@"
+  several_outputs_on kde 2560x1440 2560x1440 2 "$@"
 fi
 # Capture and placement once more under real window managers; the plain build is enough
 # for that, the sanitizers see the same code run in the suite.

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/core/PlatformError.h"
+#include "platform/core/Screen.h"
 #include "platform/grab/ScreenshotPortal.h"
 #include "platform/wayland/WaylandDisplay.h"
 
@@ -32,14 +33,14 @@ QImage PortalScreenGrabber::BitBlt(WindowHandle window, bool, int left, int top,
     // compositor must take off the screen first.
     if (!QGuiApplication::allWindows().isEmpty()) Sync();
     const QImage screen = takePortalScreenshot();
-    // The portal's picture holds the whole desktop in device pixels; the program counts
-    // in its screens' pixels, which are larger on a scaled output.
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    const QRect desktop = primary ? primary->virtualGeometry() : screen.rect();
-    const double scale = desktop.width() > 0 ? double(screen.width()) / desktop.width() : 1.0;
-    const QRect rect(std::lround((left - desktop.x()) * scale),
-                     std::lround((top - desktop.y()) * scale), std::lround(width * scale),
-                     std::lround(height * scale));
+    // The portal's picture holds the whole desktop in device pixels. The program counts in
+    // its screen's pixels, the desktop's widget units at the primary screen's ratio: the
+    // same where Qt's units are logical (sway, KDE), half as many at scale 2 where Qt takes
+    // mutter's device-pixel layout for units (GNOME).
+    const int programWidth = Screen::PixelWidth();
+    const double scale = programWidth > 0 ? double(screen.width()) / programWidth : 1.0;
+    const QRect rect(std::lround(left * scale), std::lround(top * scale),
+                     std::lround(width * scale), std::lround(height * scale));
     return rect == screen.rect() ? screen : screen.copy(rect);
 }
 

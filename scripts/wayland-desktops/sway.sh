@@ -13,10 +13,13 @@ start_desktop() {
   mkdir -p "$XDG_CONFIG_HOME/sway"
   local index=0 output scaled=
   [ "$scale" = 1 ] || scaled=" scale $scale"
+  local place x y
   for output in "${outputs[@]}"; do
     index=$((index + 1))
-    # WxH+X+Y
-    echo "output HEADLESS-$index mode --custom ${output%%+*} position $(tr + ' ' <<<"${output#*+}")$scaled bg $colour solid_color"
+    # WxH+X+Y in device pixels; sway places outputs in logical ones.
+    place=${output#*+}
+    x=$((${place%+*} / scale)) y=$((${place#*+} / scale))
+    echo "output HEADLESS-$index mode --custom ${output%%+*} position $x $y$scaled bg $colour solid_color"
   done >"$XDG_CONFIG_HOME/sway/config"
   cat >>"$XDG_CONFIG_HOME/sway/config" <<EOF
 xwayland enable

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -24,6 +25,7 @@
 #include "support/PicturePatterns.h"
 #include "support/ShownOverlay.h"
 #include "support/TestEnvironment.h"
+#include "wayland/KnownDesktop.h"
 
 using capture_testing::firstDifference;
 using testing_support::noisePattern;
@@ -31,12 +33,6 @@ using testing_support::shownOverlay;
 using testing_support::waitFor;
 
 namespace {
-
-int sessionOutputs() {
-    return int(qEnvironmentVariable("MORROWICK_TEST_OUTPUTS")
-                   .split(QLatin1Char(' '), Qt::SkipEmptyParts)
-                   .size());
-}
 
 class PatternWindow : public QWidget {
 public:
@@ -65,13 +61,28 @@ protected:
         // Under XWayland the frozen screen is X11's single window; this test's pattern
         // windows could not be put on the output of their choosing there.
         if (platform::windowsCanBePlaced()) GTEST_SKIP() << "for native Wayland clients";
-        const int outputs = sessionOutputs();
-        if (outputs < 2) GTEST_SKIP() << "the Wayland session has one output";
-        ASSERT_TRUE(waitFor([&] { return QGuiApplication::screens().size() == outputs; }))
-            << "Qt sees " << QGuiApplication::screens().size() << " of " << outputs << " outputs";
+        const QList<QRect> outputs = knownOutputs();
+        if (outputs.size() < 2) GTEST_SKIP() << "the Wayland session has one output";
+        ASSERT_TRUE(waitFor([&] { return QGuiApplication::screens().size() == outputs.size(); }))
+            << "Qt sees " << QGuiApplication::screens().size() << " of " << outputs.size()
+            << " outputs";
         m_scale = QGuiApplication::primaryScreen()->devicePixelRatio();
         for (QScreen* screen : QGuiApplication::screens())
             ASSERT_EQ(screen->devicePixelRatio(), m_scale) << "the outputs' scales differ";
+        // Qt's screen geometry is in logical units on sway and in device pixels on GNOME
+        // at a scale; the session's outputs, side by side, are in device pixels on both.
+        QList<QScreen*> screens = QGuiApplication::screens();
+        std::sort(screens.begin(), screens.end(), [](QScreen* left, QScreen* right) {
+            return left->geometry().x() < right->geometry().x();
+        });
+        QList<QRect> sorted = outputs;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](QRect left, QRect right) { return left.x() < right.x(); });
+        for (qsizetype index = 0; index < screens.size(); ++index)
+            m_outputOf[screens[index]] = sorted[index];
+        m_leftToRight = sorted;
+        m_desktopSize = knownDesktop().size();
+        ASSERT_FALSE(m_desktopSize.isEmpty()) << "MORROWICK_TEST_DESKTOP names no desktop";
         MainWindowFixture::SetUp();
         showPattern();
     }
@@ -86,16 +97,13 @@ protected:
     // one.
     void showPattern() {
         window->hide();
-        const QRect virtualDesktop = QGuiApplication::primaryScreen()->virtualGeometry();
-        const int scale = int(m_scale);
-        const QImage pattern = noisePattern(virtualDesktop.size() * scale);
+        const QImage pattern = noisePattern(m_desktopSize);
         m_patternWindows.clear();
         desktop = QImage(pattern.size(), QImage::Format_RGB32);
         desktop.fill(Qt::black);
         QPainter painter(&desktop);
         for (QScreen* screen : QGuiApplication::screens()) {
-            const QRect area((screen->geometry().topLeft() - virtualDesktop.topLeft()) * scale,
-                             screen->geometry().size() * scale);
+            const QRect area = m_outputOf.value(screen);
             painter.drawImage(area.topLeft(), pattern, area);
             auto& shown = m_patternWindows.emplace_back(
                 std::make_unique<PatternWindow>(screen, pattern.copy(area)));
@@ -148,18 +156,23 @@ protected:
         const auto further = frozenOutputs();
         return further.empty() ? &overlay : further.front();
     }
-    // A pixel of the desktop in a frozen-screen window's coordinates: the first window's
-    // are the desktop's, in Qt's units.
+    // A pixel of the desktop in the coordinates of a frozen-screen window: the overlay's
+    // output is the first, a further window's the second. Not the window's screen(): on
+    // GNOME at a scale Qt places the windows by geometry it has in device pixels and takes
+    // the second output's window to be on the first.
     QPoint inWindow(QWidget& shown, QPoint desktopPixel) const {
-        const QPoint point = desktopPixel / m_scale;
-        if (!qobject_cast<capture::FrozenOutput*>(&shown)) return point;
-        return point - shown.screen()->geometry().topLeft();
+        const QRect output =
+            m_leftToRight.value(qobject_cast<capture::FrozenOutput*>(&shown) ? 1 : 0);
+        return (desktopPixel - output.topLeft()) / m_scale;
     }
 
     QImage desktop;
+    qreal m_scale = 1;
 
 private:
-    qreal m_scale = 1;
+    QSize m_desktopSize;
+    QHash<QScreen*, QRect> m_outputOf;
+    QList<QRect> m_leftToRight;
     std::vector<std::unique_ptr<PatternWindow>> m_patternWindows;
 };
 
@@ -169,14 +182,16 @@ TEST_F(SeveralOutputsOnWaylandTest, ADragAcrossTwoOutputsSelectsThoseDesktopPixe
     struct Case {
         const char* name;
         bool pressedOnSecond;
-        QPoint from, to;  // desktop pixels
+        QPoint from, to;  // desktop pixels at scale 1
     };
     const Case cases[] = {
         {"from the first output onto the second", false, {1000, 100}, {1400, 300}},
         {"from the second output onto the first", true, {1500, 350}, {900, 40}},
     };
-    for (const Case& c : cases) {
+    for (Case c : cases) {
         SCOPED_TRACE(c.name);
+        c.from *= m_scale;
+        c.to *= m_scale;
         QPointer<capture::frmCaptureRectangle> overlay = startCapture();
         ASSERT_TRUE(overlay);
         QWidget* pressed = c.pressedOnSecond ? onSecondOutput(*overlay) : overlay.data();

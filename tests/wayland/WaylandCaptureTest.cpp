@@ -9,6 +9,7 @@
 #include "capture/Capture.h"
 #include "platform/core/DisplaySystem.h"
 #include "platform/core/Rounding.h"
+#include "platform/core/Screen.h"
 #include "platform/grab/PortalScreenGrabber.h"
 #include "platform/grab/ScreenshotPortal.h"
 #include "platform/registry/Registry.h"
@@ -31,15 +32,25 @@ TEST(WaylandCapturePortalTest, IsTheAutomaticChoiceAndCopiesTheScreenPixelForPix
     ASSERT_NE(dynamic_cast<platform::PortalScreenGrabber*>(grabber.get()), nullptr);
     capture::Capture capture(*grabber);
 
-    const platform::PictureObject whole = capture.GrabWindowImage(
-        grabber->GetDesktopWindow(), false, 0, 0, desktop.width(), desktop.height());
+    // The program's pixels are the device's where Qt's units are logical (sway, KDE, every
+    // desktop at scale 1); GNOME at a scale has Qt count twice as many, XWayland at a scale
+    // half as many. The part's numbers are even, so it has whole pixels in each.
+    const int width = platform::Screen::PixelWidth();
+    const int height = platform::Screen::PixelHeight();
+    const platform::PictureObject whole =
+        capture.GrabWindowImage(grabber->GetDesktopWindow(), false, 0, 0, width, height);
     EXPECT_FALSE(whole.hasPalette());
     EXPECT_EQ(firstDifference(whole.image(), desktop), "");
 
-    const QRect part(37, 53, 301, 207);
+    const QRect part(38, 54, 302, 208);
     const platform::PictureObject piece = capture.GrabWindowImage(
         grabber->GetDesktopWindow(), false, part.x(), part.y(), part.width(), part.height());
-    EXPECT_EQ(firstDifference(piece.image(), desktop.copy(part)), "");
+    const auto inDevicePixels = [&](int programPixels) {
+        return programPixels * desktop.width() / width;
+    };
+    const QRect devicePart(inDevicePixels(part.x()), inDevicePixels(part.y()),
+                           inDevicePixels(part.width()), inDevicePixels(part.height()));
+    EXPECT_EQ(firstDifference(piece.image(), desktop.copy(devicePart)), "");
 }
 
 using WaylandCaptureTest = MainWindowFixture;
