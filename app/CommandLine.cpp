@@ -72,9 +72,21 @@ public:
 
     // Runs what the arguments ask for and returns the exit status. The application
     // object is made here, of the kind the request needs.
-    int run(int& argc, char** argv) {
+    int run(int& argc, char** argv, const platform::ClosedStandardStreams& closed) {
         QStringList arguments;
-        for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+        int undecodable = 0;
+        for (int i = 0; i < argc; ++i) {
+            arguments.append(QString::fromLocal8Bit(argv[i]));
+            // Decoding puts U+FFFD in place of what is not text in the locale's encoding:
+            // a file would be written under another name than the one given.
+            if (undecodable == 0 && arguments.last().toLocal8Bit() != QByteArray(argv[i]))
+                undecodable = i;
+        }
+        if (undecodable > 0) {
+            const QCoreApplication application(argc, argv);
+            return usageError(
+                tr("Argument %1 is not valid text in the locale's encoding.").arg(undecodable));
+        }
         const bool parsed = m_parser.parse(arguments);
         if (!parsed || m_parser.isSet(m_help) || m_parser.isSet(m_version)) {
             const QCoreApplication application(argc, argv);
@@ -90,6 +102,8 @@ public:
             const QCoreApplication application(argc, argv);
             return usageError(m_problem);
         }
+        if (request->file == QLatin1String("-") && closed.output)
+            return failure(tr("cannot write to standard output: it is closed"));
         return grabAndHandOn(*request, argc, argv);
     }
 
@@ -209,11 +223,11 @@ private:
 
 }  // namespace
 
-int runCommandLine(int argc, char** argv) {
+int runCommandLine(int argc, char** argv, const platform::ClosedStandardStreams& closed) {
     QCoreApplication::setApplicationName(QStringLiteral("Morrowick"));
     QCoreApplication::setApplicationVersion(versionText());
     platform::chooseEventDispatcher();
-    return CommandLine().run(argc, argv);
+    return CommandLine().run(argc, argv, closed);
 }
 
 }  // namespace app

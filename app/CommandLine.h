@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/StandardStreams.h"
+
 namespace app {
 
 // Exit statuses of the command line.
@@ -11,6 +13,8 @@ constexpr int kExitUsage = 2;   // an unknown option or a bad value
 // without showing a window, or prints the help or the version. main() hands over here
 // whenever there are arguments; without any, the main window opens as always. Settings
 // are neither read nor written. Returns the exit status.
-int runCommandLine(int argc, char** argv);
+// `closed` says which standard streams the program was started without (see
+// platform/core/StandardStreams.h).
+int runCommandLine(int argc, char** argv, const platform::ClosedStandardStreams& closed = {});
 
 }  // namespace app

@@ -8,15 +8,17 @@
 #include "platform/core/EventPump.h"
 #include "platform/core/FailureKinds.h"
 #include "platform/core/Screen.h"
+#include "platform/core/StandardStreams.h"
 #include "platform/core/TerminationRequest.h"
 #include "platform/core/ToolkitArguments.h"
 #include "platform/grab/ScreenGrabber.h"
 #include "platform/toolkit/Clipboard.h"
 
 int main(int argc, char** argv) {
+    const platform::ClosedStandardStreams closed = platform::reopenClosedStandardStreams();
     if (const auto served = platform::Clipboard::serveIfAsked(argc, argv)) return *served;
     // Only the program's own options make it the command-line tool.
-    if (!platform::OnlyToolkitArguments(argc, argv)) return app::runCommandLine(argc, argv);
+    if (!platform::OnlyToolkitArguments(argc, argv)) return app::runCommandLine(argc, argv, closed);
     // Qt would abort on a missing display with advice that does not help.
     if (const auto problem = platform::unreachableDisplay(argc, argv)) {
         std::fprintf(stderr, "%s\n", problem->toLocal8Bit().constData());

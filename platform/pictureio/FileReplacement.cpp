@@ -37,22 +37,47 @@ QFileDevice::Permissions newFilePermissions() {
     return permissions;
 }
 
+// The file a path names, following links only where they are the user's own: a link
+// another user planted in a shared folder (/tmp) would have the user's picture replace
+// whatever file of theirs it points to. The kernel's protected_symlinks rule does the same
+// where it is on.
+QString ownLinksFollowed(const QString& path) {
+    QString current = QFileInfo(path).absoluteFilePath();
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat link {};
+        if (::lstat(QFile::encodeName(current).constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return current;
+        if (link.st_uid != ::geteuid())
+            fail(QStringLiteral("it is a symbolic link that belongs to another user"));
+        const QString target = QFileInfo(current).symLinkTarget();
+        if (target.isEmpty()) fail(QStringLiteral("its symbolic link cannot be read"));
+        current = target;
+    }
+    fail(QStringLiteral("it is a chain of too many symbolic links"));
+}
+
+// The mode the new file ends with: the old file's where it is the user's own, otherwise
+// what a new file gets, so another user's mode (0666) never reaches the user's picture.
+QFileDevice::Permissions finalPermissions(const QString& target) {
+    struct stat existing {};
+    if (::stat(QFile::encodeName(target).constData(), &existing) == 0 &&
+        existing.st_uid == ::geteuid())
+        return QFile::permissions(target);
+    return newFilePermissions();
+}
+
 }  // namespace
 
 void replaceFile(const QString& path, Durability durability,
                  const std::function<void(QFileDevice& file)>& write) {
     // Only a regular file is replaced: a rename over a device or a folder would remove it.
-    const QFileInfo existing(path);
-    const QString target = existing.isSymLink() && existing.exists() ? existing.canonicalFilePath()
-                                                                     : existing.absoluteFilePath();
+    const QString target = ownLinksFollowed(path);
     if (QFileInfo::exists(target) && !QFileInfo(target).isFile())
         fail(QStringLiteral("it is not a regular file"));
 
+    // Made readable by the user alone; the final mode comes once the picture is whole.
     QTemporaryFile file(target + QStringLiteral(".XXXXXX"));
     if (!file.open()) fail(file.errorString());
-    if (!file.setPermissions(QFileInfo::exists(target) ? QFile::permissions(target)
-                                                       : newFilePermissions()))
-        fail(file.errorString());
     try {
         write(file);
     } catch (const PlatformError&) {
@@ -61,6 +86,7 @@ void replaceFile(const QString& path, Durability durability,
         throw;
     }
     if (!file.flush()) fail(file.errorString());
+    if (!file.setPermissions(finalPermissions(target))) fail(file.errorString());
     if (durability == Durability::WaitForDisk && ::fsync(file.handle()) != 0) fail(systemError());
     if (std::rename(QFile::encodeName(file.fileName()).constData(),
                     QFile::encodeName(target).constData()) != 0)

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <functional>
 #include <optional>
 
 #include "platform/grab/DesktopBackground.h"
@@ -34,10 +35,13 @@ struct Outcome {
 // folder that must stay empty: the command line touches no settings.
 class CommandLineTest : public testing::Test {
 protected:
-    Outcome run(const QStringList& arguments, const QProcessEnvironment& environment) {
+    // `inChild` runs in the new process just before the program starts.
+    Outcome run(const QStringList& arguments, const QProcessEnvironment& environment,
+                const std::function<void()>& inChild = {}) {
         QProcess process;
         process.setProgram(QStringLiteral(MORROWICK_EXECUTABLE));
         process.setArguments(arguments);
+        if (inChild) process.setChildProcessModifier(inChild);
         process.setWorkingDirectory(folder.path());
         QProcessEnvironment withSettings = environment;
         withSettings.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.path());
@@ -369,6 +373,72 @@ TEST_F(CommandLineTest, ReplacesAFileKeepingItsPermissionsAndWritesThroughALink)
             << name;
     }
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("link.png"))).isSymLink());
+}
+
+// Another local user plants a link where the user's screenshot goes (/tmp); the picture
+// must not replace the user's file it points to.
+TEST_F(CommandLineTest, RefusesALinkOfAnotherUser) {
+    const QString victim = path(QStringLiteral("private.txt"));
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("the user's own file");
+    file.close();
+    const QString planted = path(QStringLiteral("shot.png"));
+    ASSERT_TRUE(QFile::link(victim, planted));
+    if (::lchown(QFile::encodeName(planted).constData(), 65534, 65534) != 0)
+        GTEST_SKIP() << "only root can give a link to another user";
+
+    const Outcome result = run({QStringLiteral("--full-screen"), planted});
+
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.standardError.contains(QStringLiteral("another user")))
+        << result.standardError.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "the user's own file");
+}
+
+// Started with standard output closed, the program's next file (its display connection)
+// takes descriptor 1: the picture for "-" would go into it.
+TEST_F(CommandLineTest, WithStandardOutputClosedWritesFilesAndRefusesTheDash) {
+    struct Case {
+        const char* name;
+        const char* file;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"a file", "shot.png", 0},
+        {"standard output", "-", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome result =
+            run({QStringLiteral("--full-screen"), QLatin1String(c.file)},
+                QProcessEnvironment::systemEnvironment(), [] { ::close(STDOUT_FILENO); });
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.standardError.toStdString();
+        if (c.exitCode == 0) {
+            EXPECT_FALSE(QImage(path(QLatin1String(c.file)), "png").isNull());
+        } else {
+            EXPECT_TRUE(result.standardError.contains(QStringLiteral("standard output")))
+                << result.standardError.toStdString();
+        }
+    }
+}
+
+// A name that is not text in the locale's encoding would be written under another one.
+TEST_F(CommandLineTest, RefusesAFileNameThatIsNotTextInTheLocale) {
+    const QByteArray program = MORROWICK_EXECUTABLE;
+    const Outcome result = run({}, QProcessEnvironment::systemEnvironment(), [program] {
+        // Started here with the name's bytes as they are: Qt would encode a QString.
+        char option[] = "--full-screen";
+        char name[] = "shot-\xff\xfe.png";
+        char* arguments[] = {const_cast<char*>(program.constData()), option, name, nullptr};
+        ::execv(program.constData(), arguments);
+        ::_exit(127);
+    });
+    EXPECT_EQ(result.exitCode, 2) << result.standardError.toStdString();
+    EXPECT_TRUE(result.standardError.contains(QStringLiteral("locale")))
+        << result.standardError.toStdString();
+    EXPECT_TRUE(QDir(folder.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
 }
 
 struct UnwritableCase {
