@@ -1,5 +1,9 @@
 #include "platform/pictureio/PictureFiles.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
@@ -252,11 +256,27 @@ std::optional<QImage> readPlainBmp24(QFile& file) {
 }  // namespace
 
 PictureObject LoadPicture(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw PlatformError("Cannot open the picture file");
+    // Without waiting on a pipe or a device, whose reads may never end.
+    const int descriptor =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) throw PlatformError("Cannot open the picture file");
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        throw PlatformError("Cannot open the picture file");
+    }
+    struct stat opened {};
+    if (::fstat(descriptor, &opened) != 0) throw PlatformError("Cannot read the picture file");
+    if (!S_ISREG(opened.st_mode)) throw PlatformError("The picture file is not a regular file");
+    // The largest picture as an uncompressed bitmap, and room for its headers: no picture
+    // file it could open is larger, and none is read whole into memory first.
+    const qint64 largestFile = largestPicturePixels() * 4 + (qint64(1) << 20);
+    if (opened.st_size > largestFile) throw PlatformError("The picture file is too large to open");
     if (std::optional<QImage> image = readPlainBmp24(file)) return PictureObject(std::move(*image));
-    const QByteArray bytes = file.readAll();
+    // A file that grows while it is read is held to the same bound.
+    const QByteArray bytes = file.read(std::min<qint64>(opened.st_size, largestFile) + 1);
     if (file.error() != QFileDevice::NoError) throw PlatformError("Cannot read the picture file");
+    if (bytes.size() > largestFile) throw PlatformError("The picture file is too large to open");
     return decodePicture(bytes);
 }
 

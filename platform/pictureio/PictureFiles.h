@@ -11,6 +11,8 @@ namespace platform {
 // bytes, and only that format's reader ever sees the file. Throws PlatformError for any
 // other file, one that cannot be read, a damaged or truncated one, and one whose header
 // announces more than 64 million pixels (more than the whole desktop, where that is larger).
+// Only regular files are read (a pipe or a device is refused at once, never waited on),
+// and only up to the size of the largest picture as a bitmap.
 PictureObject LoadPicture(const QString& path);
 // The same for a file's bytes already read.
 PictureObject decodePicture(QByteArray bytes);

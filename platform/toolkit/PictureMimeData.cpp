@@ -6,7 +6,6 @@
 
 #include "platform/core/PlatformError.h"
 #include "platform/pictureio/BmpEncoder.h"
-#include "platform/pictureio/PngEncoder.h"
 
 namespace platform {
 
@@ -29,11 +28,18 @@ QByteArray encodeBmp(const QImage& image) {
 
 }  // namespace
 
-PictureMimeData::PictureMimeData(QImage image) : m_image(std::move(image)) {
+PictureMimeData::PictureMimeData(QImage image, PngEncoder encodePng) : m_image(std::move(image)) {
     // The task owns its share of the picture and its result, so dropping the offer never
-    // waits for the encoder.
+    // waits for the encoder. A failure stays on the worker: rethrown at a paste, inside
+    // the event loop, it would end the program.
     auto encoding = std::make_shared<std::packaged_task<QByteArray()>>(
-        [picture = m_image] { return encodeFastPng(picture); });
+        [picture = m_image, encode = std::move(encodePng)]() -> QByteArray {
+            try {
+                return encode(picture);
+            } catch (const std::exception&) {
+                return {};
+            }
+        });
     m_png = encoding->get_future().share();
     QThreadPool::globalInstance()->start([encoding] { (*encoding)(); });
 }
@@ -46,7 +52,8 @@ QStringList PictureMimeData::formats() const { return {kPng, kBmp}; }
 
 QVariant PictureMimeData::retrieveData(const QString& mimeType, QMetaType) const {
     if (mimeType == kPng) {
-        return m_png.get();
+        const QByteArray& png = m_png.get();
+        return png.isEmpty() ? QVariant() : QVariant(png);
     }
     if (mimeType == kBmp) {
         if (m_bmp.isEmpty()) m_bmp = encodeBmp(m_image);

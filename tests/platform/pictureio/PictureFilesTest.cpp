@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -182,6 +183,42 @@ TEST_F(PictureFilesTest, RefusesOtherDamagedAndOversizedFiles) {
     }
     EXPECT_THROW(LoadPicture(path(QStringLiteral("missing.bmp"))), PlatformError);
     EXPECT_THROW(LoadPicture(folder.path()), PlatformError);
+}
+
+// What is not a regular file, or larger than the largest picture could be, is refused
+// before a byte is read: a pipe would hang Open for good and a device or a huge file would
+// fill the memory.
+TEST_F(PictureFilesTest, RefusesPipesDevicesAndHugeFilesBeforeReading) {
+    const QString pipe = path(QStringLiteral("pipe.bmp"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // Larger than any picture it could hold, and costing no disk: a sparse file.
+    const QString huge = path(QStringLiteral("huge.jpg"));
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\xFF\xD8\xFF");
+        ASSERT_TRUE(file.resize(qint64(3) << 30));
+    }
+    const struct {
+        const char* name;
+        QString file;
+        const char* reason;
+    } cases[] = {
+        {"a pipe", pipe, "not a regular file"},
+        {"a device that never ends", QStringLiteral("/dev/zero"), "not a regular file"},
+        {"a folder", folder.path(), "not a regular file"},
+        {"a 3 GB file", huge, "too large"},
+    };
+    for (const auto& refused : cases) {
+        SCOPED_TRACE(refused.name);
+        try {
+            LoadPicture(refused.file);
+            ADD_FAILURE() << "opened";
+        } catch (const PlatformError& error) {
+            EXPECT_NE(std::string(error.what()).find(refused.reason), std::string::npos)
+                << error.what();
+        }
+    }
 }
 
 TEST_F(PictureFilesTest, SavesBitmapsThatRoundTripAndOpenElsewhere) {
