@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include "platform/Platform.h"
@@ -51,6 +53,24 @@ QFont fontOf(const QWidget& widget, double pointSize, bool bold) {
 
 // The registry functions take "ANSI" texts; this program's ANSI code page is UTF-8.
 std::string ansi(const QString& text) { return text.toUtf8().toStdString(); }
+
+// An expandable text's %NAME% references, each replaced by the environment variable of that
+// name; one that is not set stays as it is, as the registry's own expansion leaves it.
+QString withEnvironmentExpanded(const QString& text) {
+    static const QRegularExpression reference(QStringLiteral("%([^%]+)%"));
+    QString expanded;
+    qsizetype done = 0;
+    for (auto match = reference.globalMatch(text); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        expanded += text.mid(done, found.capturedStart() - done);
+        const QString name = found.captured(1);
+        expanded += qEnvironmentVariableIsSet(name.toLocal8Bit().constData())
+                        ? qEnvironmentVariable(name.toLocal8Bit().constData())
+                        : found.captured(0);
+        done = found.capturedEnd();
+    }
+    return expanded + text.mid(done);
+}
 
 // Closes an opened key however the reading routine ends.
 class OpenedKey {
@@ -279,9 +299,19 @@ void frmAbout::StartSysInfo() {
                                  QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools Location"),
                                  QStringLiteral("MSINFO"), command))
                     throw PlatformError("No location of the system information tool");
+                // A folder relative to wherever the program was started is no location.
+                if (!QDir::isAbsolutePath(command))
+                    throw PlatformError("No absolute location of the system information tool");
                 const QString tool = command + QLatin1Char('/') + kSysInfoFileName;
                 if (!QFileInfo(tool).isFile()) throw PlatformError("No system information tool");
                 command = tool;
+            } else if (!QDir::isAbsolutePath(command)) {
+                // A bare name is looked up along PATH only, never in the working folder; a
+                // relative path would be.
+                if (command.contains(QLatin1Char('/')))
+                    throw PlatformError("A relative path to the system information tool");
+                command = QStandardPaths::findExecutable(command);
+                if (command.isEmpty()) throw PlatformError("No system information tool on PATH");
             }
             platform::StartProgram(command, {}, {});
         });
@@ -309,6 +339,8 @@ bool frmAbout::GetKeyValue(platform::HKEY keyRoot, const QString& keyPath, const
 
     if (type == platform::REG_SZ) {
         valueText = QString::fromUtf8(data);
+    } else if (type == platform::REG_EXPAND_SZ) {
+        valueText = withEnvironmentExpanded(QString::fromUtf8(data));
     } else if (type == platform::REG_DWORD) {
         if (data.size() > 4) throw PlatformError("Overflow");
         std::uint32_t number = 0;

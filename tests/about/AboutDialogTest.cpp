@@ -291,10 +291,18 @@ TEST_F(AboutDialogTest, StartSysInfoStartsTheToolOfTheFirstOrSecondLocation) {
     QDir().mkpath(emptyFolder);
     const QByteArray folderPath = folder.path().toUtf8();
 
+    // Where the program was started, and the search path, for the cases that name the tool
+    // by a bare name or relative to a folder.
+    const QString startedIn = QDir::currentPath();
+    const QByteArray searchPath = qgetenv("PATH");
+    qputenv("MORROWICK_TEST_TOOLS", folderPath);
+    enum class Started { InTheToolsFolder, Elsewhere };
     const struct {
         const char* what;
         std::vector<MachineValue> store;
         std::optional<QString> started;
+        Started from = Started::Elsewhere;
+        bool toolsOnPath = false;
     } cases[] = {
         {"first location names a program",
          {{kToolKey, "PATH", platform::REG_SZ, textWithNul(firstTool.toUtf8())},
@@ -317,14 +325,38 @@ TEST_F(AboutDialogTest, StartSysInfoStartsTheToolOfTheFirstOrSecondLocation) {
          {{kToolKey, "PATH", platform::REG_SZ, QByteArray()}},
          std::nullopt},
         {"neither location", {}, std::nullopt},
+        {"second location as an expandable text",
+         {{kLocationKey, "MSINFO", platform::REG_EXPAND_SZ, textWithNul("%MORROWICK_TEST_TOOLS%")}},
+         toolInFolder},
+        {"second location relative to the working folder",
+         {{kLocationKey, "MSINFO", platform::REG_SZ, textWithNul(".")}},
+         std::nullopt,
+         Started::InTheToolsFolder},
+        {"first location a bare name along PATH",
+         {{kToolKey, "PATH", platform::REG_SZ, textWithNul("first-tool")}},
+         firstTool,
+         Started::Elsewhere,
+         true},
+        {"first location a bare name in the working folder only",
+         {{kToolKey, "PATH", platform::REG_SZ, textWithNul("first-tool")}},
+         std::nullopt,
+         Started::InTheToolsFolder},
+        {"first location relative to the working folder",
+         {{kToolKey, "PATH", platform::REG_SZ, textWithNul("./first-tool")}},
+         std::nullopt,
+         Started::InTheToolsFolder},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.what);
         for (const QString& tool : {firstTool, toolInFolder}) QFile::remove(tool + ".started");
         messages.clear();
         writeMachineStore(entry.store);
+        QDir::setCurrent(entry.from == Started::InTheToolsFolder ? folder.path() : startedIn);
+        qputenv("PATH", entry.toolsOnPath ? folderPath + ':' + searchPath : searchPath);
 
         dialog->StartSysInfo();
+        QDir::setCurrent(startedIn);
+        qputenv("PATH", searchPath);
 
         if (entry.started) {
             EXPECT_TRUE(messages.isEmpty());
