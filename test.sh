@@ -66,10 +66,12 @@ wayland_tests_on() {
 }
 # The tests of several outputs and of the program's pixels against the device's, once more
 # on a desktop with a second output right of the first: sway at scale 1, GNOME and KDE at
-# scale 2 (KWin's virtual outputs all have the first one's size).
+# scale 2 (KWin's virtual outputs all have the first one's size). The plain build is enough
+# for these and for the refusal run: the sanitizers see the same code run on sway and GNOME.
 several_outputs_on() {
   local desktop=$1 first=$2 second=$3 scale=$4
   shift 4
+  [ "${SANITIZE:-0}" != 1 ] || return 0
   stop_wayland_session
   start_wayland_session "$desktop" "$first" '#336699' --output "$second" --scale "$scale"
   ctest --test-dir "$BUILD_DIR" --output-on-failure --repeat until-pass:2 -L '^wayland$' \
@@ -81,10 +83,12 @@ if [ "$test_gnome" = 1 ]; then
   wayland_tests_on gnome "$@"
   several_outputs_on gnome 2560x1440 2048x1536 2 "$@"
   # Once more with screenshots refused in GNOME's permission store, for the tests of that.
-  start_wayland_session gnome 1280x720 '#336699' --screenshots no
-  ctest --test-dir "$BUILD_DIR" --output-on-failure --repeat until-pass:2 -L '^wayland$' \
-    -R RefusedScreenshot "$@"
-  stop_wayland_session
+  if [ "${SANITIZE:-0}" != 1 ]; then
+    start_wayland_session gnome 1280x720 '#336699' --screenshots no
+    ctest --test-dir "$BUILD_DIR" --output-on-failure --repeat until-pass:2 -L '^wayland$' \
+      -R RefusedScreenshot "$@"
+    stop_wayland_session
+  fi
 fi
 # KDE's portal takes every screenshot, whatever the permission store says (see README).
 if [ "$test_kde" = 1 ]; then
