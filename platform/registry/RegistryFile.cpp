@@ -164,8 +164,10 @@ struct ParsedData {
     bool whole = true;  // false when part of the line's data could not be kept
 };
 
-// The part after "name=": a quoted text, dword:, hex: or hex(type):.
-std::optional<ParsedData> parseData(std::string_view text, RegistryFormat format) {
+// The part after "name=": a quoted text, dword:, hex: or hex(type):. A REGEDIT4 hex text
+// that is not UTF-8 makes the file's single-byte encoding Windows-1252.
+std::optional<ParsedData> parseData(std::string_view text, RegistryFormat format,
+                                    bool& windows1252) {
     ParsedData parsed;
     RegistryValue& value = parsed.value;
     if (text.starts_with('"')) {
@@ -198,11 +200,17 @@ std::optional<ParsedData> parseData(std::string_view text, RegistryFormat format
     }
     std::optional<std::string> bytes = parseHexBytes(text);
     if (!bytes) return std::nullopt;
-    if (format == RegistryFormat::Version5 && isTextType(value.type)) {
-        parsed.whole = bytes->size() % 2 == 0;
-        value.data = utf16LeToUtf8(*bytes);
-    } else {
+    if (!isTextType(value.type)) {
         value.data = std::move(*bytes);
+    } else if (format == RegistryFormat::Version5) {
+        std::vector<std::size_t> damage;
+        value.data = utf16LeToUtf8(*bytes, &damage);
+        parsed.whole = damage.empty();
+    } else if (!windows1252 && isValidUtf8(*bytes)) {
+        value.data = std::move(*bytes);
+    } else {
+        windows1252 = true;
+        value.data = windows1252ToUtf8(*bytes);
     }
     return parsed;
 }
@@ -250,7 +258,9 @@ std::string hexNumber(std::uint32_t number, int minimumDigits) {
     return digits;
 }
 
-std::string valueLine(const RegistryValue& value, RegistryFormat format) {
+// Empty when a text has no form in Windows-1252 and that was asked for.
+std::optional<std::string> valueLine(const RegistryValue& value, RegistryFormat format,
+                                     bool windows1252, bool& hexText) {
     const std::string name = value.name.empty() ? std::string("@") : quoted(value.name);
     if (fitsQuotedText(value))
         return name + '=' + quoted(std::string_view(value.data).substr(0, value.data.size() - 1));
@@ -259,9 +269,17 @@ std::string valueLine(const RegistryValue& value, RegistryFormat format) {
         for (int i = 3; i >= 0; --i) number = number * 256 + std::uint8_t(value.data[i]);
         return name + "=dword:" + hexNumber(number, 8);
     }
-    const std::string bytes = format == RegistryFormat::Version5 && isTextType(value.type)
-                                  ? utf8ToUtf16Le(value.data)
-                                  : value.data;
+    std::string bytes = value.data;
+    if (isTextType(value.type)) {
+        hexText = true;
+        if (format == RegistryFormat::Version5) {
+            bytes = utf8ToUtf16Le(value.data);
+        } else if (windows1252) {
+            std::optional<std::string> encoded = utf8ToWindows1252(value.data);
+            if (!encoded) return std::nullopt;
+            bytes = std::move(*encoded);
+        }
+    }
     std::string line =
         name + (value.type == REG_BINARY ? std::string("=hex:")
                                          : "=hex(" + hexNumber(value.type, 1) + "):");
@@ -331,16 +349,22 @@ std::string withCrLf(std::string_view text) {
 std::optional<RegistryFile> RegistryFile::parse(std::string bytes) {
     RegistryFile file;
     std::size_t offset = 0;
+    std::vector<std::size_t> damage;
     if (std::string_view(bytes).starts_with(Utf16LeByteOrderMark)) {
-        bytes = utf16LeToUtf8(std::string_view(bytes).substr(Utf16LeByteOrderMark.size()));
+        bytes = utf16LeToUtf8(std::string_view(bytes).substr(Utf16LeByteOrderMark.size()), &damage);
     } else {
         if (std::string_view(bytes).starts_with(Utf8ByteOrderMark))
             offset = Utf8ByteOrderMark.size();
         if (!isValidUtf8(std::string_view(bytes).substr(offset))) {
-            bytes = eightBitToUtf8(std::string_view(bytes).substr(offset));
+            bytes = windows1252ToUtf8(std::string_view(bytes).substr(offset));
             offset = 0;
+            file.m_singleByte = SingleByte::Windows1252;
         }
     }
+    // Damaged lines are noted by number, so the original is kept aside before a write.
+    for (const std::size_t at : damage)
+        file.m_droppedLines.push_back(
+            1 + std::size_t(std::count(bytes.begin(), bytes.begin() + std::ptrdiff_t(at), '\n')));
     file.m_source = std::make_shared<const std::string>(std::move(bytes));
     const std::string_view source = *file.m_source;
     LineReader lines(source.substr(offset));
@@ -438,7 +462,9 @@ void RegistryFile::readPending(Section& section) const {
             removeEntry(section, name);
             continue;
         }
-        std::optional<ParsedData> parsed = parseData(rest, m_format);
+        bool windows1252 = m_singleByte == SingleByte::Windows1252;
+        std::optional<ParsedData> parsed = parseData(rest, m_format, windows1252);
+        if (windows1252) m_singleByte = SingleByte::Windows1252;
         if (!parsed || !parsed->whole) m_droppedLines.push_back(pending.number);
         if (!parsed) continue;
         parsed->value.name = std::move(name);
@@ -452,6 +478,8 @@ void RegistryFile::readAllPending() const {
     if (m_allRead) return;
     for (Section& section : m_sections) readPending(section);
     std::sort(m_droppedLines.begin(), m_droppedLines.end());
+    m_droppedLines.erase(std::unique(m_droppedLines.begin(), m_droppedLines.end()),
+                         m_droppedLines.end());
     m_allRead = true;
 }
 
@@ -461,6 +489,7 @@ RegistryFile& RegistryFile::operator=(const RegistryFile& other) {
     if (this == &other) return *this;
     const std::lock_guard guard(*other.m_mutex);
     m_format = other.m_format;
+    m_singleByte = other.m_singleByte;
     m_source = other.m_source;
     m_sections = other.m_sections;
     m_nodes = other.m_nodes;
@@ -475,27 +504,41 @@ const std::vector<std::size_t>& RegistryFile::droppedLines() const {
     return m_droppedLines;
 }
 
-std::string RegistryFile::text() const {
+std::optional<std::string> RegistryFile::text(SingleByte encoding, bool* hexTexts) const {
+    const bool windows1252 = encoding == SingleByte::Windows1252;
     std::string text(m_format == RegistryFormat::Version5 ? Version5Header : Regedit4Header);
     text += "\n\n";
+    bool hexText = false;
     for (const Section& section : m_sections) {
         if (!section.live) continue;
         text += '[' + joinPath(spelledPath(section.node)) + "]\n";
-        for (const Entry& entry : section.entries)
-            if (entry.live) text += valueLine(entry.value, m_format) + '\n';
+        for (const Entry& entry : section.entries) {
+            if (!entry.live) continue;
+            std::optional<std::string> line =
+                valueLine(entry.value, m_format, windows1252, hexText);
+            if (!line) return std::nullopt;
+            text += *line + '\n';
+        }
         text += '\n';
     }
+    if (hexTexts) *hexTexts = hexText;
+    // The names; hex data is ASCII already.
+    if (windows1252) return utf8ToWindows1252(text);
     return text;
 }
 
 std::string RegistryFile::bytes() const {
-    std::string plain;
-    {
-        const std::lock_guard guard(*m_mutex);
-        readAllPending();
-        plain = text();
+    const std::lock_guard guard(*m_mutex);
+    readAllPending();
+    if (m_format == RegistryFormat::Regedit4) {
+        if (m_singleByte == SingleByte::Windows1252)
+            if (std::optional<std::string> encoded = text(SingleByte::Windows1252))
+                return std::move(*encoded);
+        return *text(SingleByte::Utf8);
     }
-    if (m_format == RegistryFormat::Regedit4 || isAscii(plain)) return plain;
+    bool hexTexts = false;
+    std::string plain = *text(SingleByte::Utf8, &hexTexts);
+    if (!hexTexts && isAscii(plain)) return plain;
     return std::string(Utf16LeByteOrderMark) + utf8ToUtf16Le(withCrLf(plain));
 }
 
@@ -540,9 +583,8 @@ bool RegistryFile::setValue(const RegistryKeyPath& path, const RegistryValue& va
     const std::size_t node = findNode(path);
     const bool keyIsNew = node == None || m_nodes[node].section == None;
     RegistryValue stored = value;
-    if (m_format == RegistryFormat::Version5 && isTextType(stored.type) &&
-        !isValidUtf8(stored.data))
-        stored.data = eightBitToUtf8(stored.data);
+    if (isTextType(stored.type) && !isValidUtf8(stored.data))
+        stored.data = windows1252ToUtf8(stored.data);
     Section& section = m_sections[sectionFor(path)];
     readPending(section);
     return putEntry(section, std::move(stored)) || keyIsNew;

@@ -39,14 +39,18 @@ enum class RegistryFormat { Version5, Regedit4 };
 // (UTF-8 where valid, else Windows-1252); LF or CRLF; escapes \\ \" \n \r \0 in quoted
 // texts; hex data going on over lines ending in a backslash; deletions [-KEY] and
 // "name"=- applied in file order. Every other line that is not understood is left out
-// alone and its number noted, and so are comments, which the store does not keep.
+// alone and its number noted, and so are comments, which the store does not keep, lines
+// with an unpaired UTF-16 surrogate (read as U+FFFD) and a stray last byte.
 //
-// Written: the header read (Version 5.00 for a new store), LF line ends, plain ASCII
-// text: printable ASCII texts with one NUL at their end quoted, 4-byte REG_DWORDs as
-// dword:, REG_BINARY as hex:, everything else as hex(type): in the header's encoding, so
-// every value survives a round trip and other editors read text beyond ASCII intact.
-// Only a name beyond ASCII makes the text non-ASCII; then a Version 5.00 file is written
-// as the standard editor writes it, UTF-16LE with a byte-order mark and CRLF.
+// Written: the header read (Version 5.00 for a new store), plain ASCII text where that
+// holds everything: printable ASCII texts with one NUL at their end quoted, 4-byte
+// REG_DWORDs as dword:, REG_BINARY as hex:, everything else as hex(type):, so every value
+// survives a round trip. Under Version 5.00, texts held as hex(1), hex(2) or hex(7) are
+// UTF-16LE, which other editors read as such only in a UTF-16LE file: a file holding any
+// of them, or a name beyond ASCII, is written as the standard editor writes it, UTF-16LE
+// with a byte-order mark and CRLF. A REGEDIT4 file keeps the single-byte encoding it was
+// read in, its hex texts included (Windows-1252, the editors' own reading, where it was
+// not UTF-8), unless a text has no Windows-1252 form; then it becomes UTF-8.
 //
 // A key exists when it or one of its sub-keys has a section. Parsing reads the key lines
 // only; a section's value lines are read when the section is first used, and all of them
@@ -76,13 +80,14 @@ public:
     const RegistryValue* findValue(const RegistryKeyPath& path, std::string_view name) const;
 
     // Both return whether the file changed. A new key takes the stored spelling of the
-    // parts of its path that exist already. A text value that the header's encoding
-    // cannot hold byte for byte is stored as its Windows-1252 reading.
+    // parts of its path that exist already. A text value that is not UTF-8 is stored as its
+    // Windows-1252 reading.
     bool createKey(const RegistryKeyPath& path);
     bool setValue(const RegistryKeyPath& path, const RegistryValue& value);
 
 private:
     static constexpr std::size_t None = std::size_t(-1);
+    enum class SingleByte { Utf8, Windows1252 };
 
     struct Entry {
         RegistryValue value;
@@ -126,9 +131,12 @@ private:
     void readAllPending() const;
     void removeKey(const RegistryKeyPath& path);
     void removeSections(std::size_t node);
-    std::string text() const;
+    // Empty when a text has no form in the encoding.
+    std::optional<std::string> text(SingleByte encoding, bool* hexTexts = nullptr) const;
 
     RegistryFormat m_format = RegistryFormat::Version5;
+    // A REGEDIT4 file's; found out for good only once all its lines are read.
+    mutable SingleByte m_singleByte = SingleByte::Utf8;
     std::shared_ptr<const std::string> m_source;  // the file's text that pending lines are in
     // Parsed files are shared between readers, who read pending lines under the mutex.
     // Deques: growing them moves nothing.

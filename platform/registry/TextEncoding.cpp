@@ -1,8 +1,10 @@
 #include "platform/registry/TextEncoding.h"
 
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace platform {
 
@@ -20,12 +22,20 @@ void appendUtf8(std::string& out, char32_t code) {
     } else if (code < 0x800) {
         out += char(0xC0 | (code >> 6));
         out += char(0x80 | (code & 0x3F));
-    } else {
+    } else if (code < 0x10000) {
         out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
         out += char(0x80 | ((code >> 6) & 0x3F));
         out += char(0x80 | (code & 0x3F));
     }
 }
+
+bool isHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 }  // namespace
 
@@ -87,6 +97,10 @@ bool isValidUtf8(std::string_view bytes) {
 
 std::string eightBitToUtf8(std::string_view bytes) {
     if (isValidUtf8(bytes)) return std::string(bytes);
+    return windows1252ToUtf8(bytes);
+}
+
+std::string windows1252ToUtf8(std::string_view bytes) {
     std::string text;
     text.reserve(bytes.size() + bytes.size() / 4);
     for (const char c : bytes) {
@@ -101,11 +115,47 @@ std::string eightBitToUtf8(std::string_view bytes) {
     return text;
 }
 
-std::string utf16LeToUtf8(std::string_view bytes) {
-    std::u16string units(bytes.size() / 2, u'\0');
-    for (std::size_t i = 0; i < units.size(); ++i)
-        units[i] = char16_t(std::uint8_t(bytes[2 * i]) | (std::uint8_t(bytes[2 * i + 1]) << 8));
-    return QString::fromUtf16(units.data(), qsizetype(units.size())).toUtf8().toStdString();
+std::optional<std::string> utf8ToWindows1252(std::string_view text) {
+    if (isAscii(text)) return std::string(text);
+    const QString decoded = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    std::string bytes;
+    bytes.reserve(std::size_t(decoded.size()));
+    for (const QChar unit : decoded) {
+        const char16_t code = unit.unicode();
+        if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
+            bytes += char(code);
+            continue;
+        }
+        // The C1 controls that stand for the code page's five unassigned bytes are here too.
+        const auto* high = std::find(std::begin(Windows1252High), std::end(Windows1252High), code);
+        if (high == std::end(Windows1252High)) return std::nullopt;
+        bytes += char(0x80 + (high - std::begin(Windows1252High)));
+    }
+    return bytes;
+}
+
+std::string utf16LeToUtf8(std::string_view bytes, std::vector<std::size_t>* damage) {
+    std::string text;
+    text.reserve(bytes.size() / 2 + bytes.size() / 8);
+    const std::size_t count = bytes.size() / 2;
+    const auto unitAt = [&](std::size_t i) {
+        return char16_t(std::uint8_t(bytes[2 * i]) | (std::uint8_t(bytes[2 * i + 1]) << 8));
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        const char16_t unit = unitAt(i);
+        if (isHighSurrogate(unit) && i + 1 < count && isLowSurrogate(unitAt(i + 1))) {
+            appendUtf8(text, 0x10000 + ((char32_t(unit) - 0xD800) << 10) +
+                                 (char32_t(unitAt(i + 1)) - 0xDC00));
+            ++i;
+        } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+            if (damage) damage->push_back(text.size());
+            appendUtf8(text, 0xFFFD);
+        } else {
+            appendUtf8(text, unit);
+        }
+    }
+    if (bytes.size() % 2 != 0 && damage) damage->push_back(text.size());
+    return text;
 }
 
 std::string utf8ToUtf16Le(std::string_view text) {

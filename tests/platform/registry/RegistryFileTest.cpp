@@ -37,6 +37,17 @@ std::string dword(std::uint32_t number) {
 
 std::string bytes(const char* text, std::size_t size) { return std::string(text, size); }
 
+// ASCII text as the standard editor writes it: UTF-16LE with a byte-order mark and CRLF.
+std::string wide(std::string_view ascii) {
+    std::string file = "\xFF\xFE";
+    for (const char c : ascii) {
+        if (c == '\n') file += bytes("\r\0", 2);
+        file += c;
+        file += '\0';
+    }
+    return file;
+}
+
 struct Expected {
     std::string key;
     std::string name;
@@ -160,10 +171,14 @@ TEST(RegistryFileTest, EveryValueTypeSurvivesAWriteAndReadUnderEitherHeader) {
         ASSERT_TRUE(file);
         for (const RegistryValue& value : everyValueType()) file->setValue(path, value);
         const std::string written = file->bytes();
-        EXPECT_TRUE(written.starts_with(header)) << "plain text under the header it was read with";
-        EXPECT_TRUE(std::all_of(written.begin(), written.end(), [](char c) {
-            return c > 0 && c < 0x7F;
-        })) << written;
+        if (format == RegistryFormat::Version5) {
+            EXPECT_TRUE(written.starts_with(wide(header))) << "UTF-16 texts in a UTF-16 file";
+        } else {
+            EXPECT_TRUE(written.starts_with(header));
+            EXPECT_TRUE(std::all_of(written.begin(), written.end(), [](char c) {
+                return c > 0 && c < 0x7F;
+            })) << written;
+        }
 
         const std::optional<RegistryFile> reread = RegistryFile::parse(written);
         ASSERT_TRUE(reread);
@@ -189,31 +204,103 @@ TEST(RegistryFileTest, WritesWhatTheStandardEditorWrites) {
         version5->setValue(path, value);
         regedit4->setValue(path, value);
     }
-    EXPECT_EQ(version5->bytes(),
-              "Windows Registry Editor Version 5.00\n\n"
-              "[HKEY_CURRENT_USER\\Software\\A]\n"
-              "\"Expand\"=hex(2):25,00,41,00,25,00,00,00\n"
-              "\"Multi\"=hex(7):61,00,00,00,62,00,00,00,00,00\n"
-              "\"Text\"=hex(1):63,00,61,00,66,00,e9,00,00,00\n"
-              "\"Latin-1\"=hex(1):63,00,61,00,66,00,e9,00,00,00\n\n");
+    // Other editors read hex(1), hex(2) and hex(7) as UTF-16 only in a UTF-16 file.
+    EXPECT_EQ(version5->bytes(), wide("Windows Registry Editor Version 5.00\n\n"
+                                      "[HKEY_CURRENT_USER\\Software\\A]\n"
+                                      "\"Expand\"=hex(2):25,00,41,00,25,00,00,00\n"
+                                      "\"Multi\"=hex(7):61,00,00,00,62,00,00,00,00,00\n"
+                                      "\"Text\"=hex(1):63,00,61,00,66,00,e9,00,00,00\n"
+                                      "\"Latin-1\"=hex(1):63,00,61,00,66,00,e9,00,00,00\n\n"));
     EXPECT_EQ(regedit4->bytes(),
               "REGEDIT4\n\n"
               "[HKEY_CURRENT_USER\\Software\\A]\n"
               "\"Expand\"=hex(2):25,41,25,00\n"
               "\"Multi\"=hex(7):61,00,62,00,00\n"
               "\"Text\"=hex(1):63,61,66,c3,a9,00\n"
-              "\"Latin-1\"=hex(1):63,61,66,e9,00\n\n");
-    EXPECT_EQ(version5->findValue(path, "Latin-1")->data, bytes("caf\xC3\xA9\0", 6))
-        << "text that UTF-16 cannot hold byte for byte is kept as its Windows-1252 reading";
+              "\"Latin-1\"=hex(1):63,61,66,c3,a9,00\n\n");
+    for (const std::optional<RegistryFile>* file : {&version5, &regedit4})
+        EXPECT_EQ((*file)->findValue(path, "Latin-1")->data, bytes("caf\xC3\xA9\0", 6))
+            << "text that is not UTF-8 is kept as its Windows-1252 reading";
 
-    // A name beyond ASCII makes the whole file what the standard editor writes.
-    version5->setValue(keyPath(A + "\\\xC3\x9C"), {"x", REG_DWORD, dword(1)});
-    const std::string wide = version5->bytes();
-    EXPECT_TRUE(wide.starts_with(bytes("\xFF\xFEW\0i\0", 6)));
-    EXPECT_NE(wide.find(bytes("0\0\r\0\n\0\r\0\n\0[\0", 12)), std::string::npos) << "CRLF";
-    const std::optional<RegistryFile> reread = RegistryFile::parse(wide);
+    // Numbers and quotable texts alone stay plain ASCII; a name beyond ASCII makes the
+    // file UTF-16 all the same.
+    std::optional<RegistryFile> plain =
+        RegistryFile::parse("Windows Registry Editor Version 5.00\n");
+    plain->setValue(path, {"x", REG_DWORD, dword(1)});
+    plain->setValue(path, {"y", REG_SZ, bytes("quoted\0", 7)});
+    EXPECT_EQ(plain->bytes(),
+              "Windows Registry Editor Version 5.00\n\n"
+              "[HKEY_CURRENT_USER\\Software\\A]\n"
+              "\"x\"=dword:00000001\n\"y\"=\"quoted\"\n\n");
+    plain->setValue(keyPath(A + "\\\xC3\x9C"), {"x", REG_DWORD, dword(1)});
+    const std::string utf16 = plain->bytes();
+    EXPECT_TRUE(utf16.starts_with(wide("Windows")));
+    const std::optional<RegistryFile> reread = RegistryFile::parse(utf16);
     ASSERT_TRUE(reread);
     EXPECT_EQ(reread->findValue(keyPath(A + "\\\xC3\xBC"), "X")->data, dword(1));
+}
+
+TEST(RegistryFileTest, Regedit4KeepsTheSingleByteEncodingItWasReadIn) {
+    const RegistryKeyPath path = keyPath(A);
+    const std::string zurich = bytes("Z\xC3\xBCrich\0", 8);
+    const struct {
+        const char* name;
+        std::string file;
+        std::string written;  // after one dword is added
+    } cases[] = {
+        {"Windows-1252 text",
+         "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\A]\n\"City\"=\"Z\xFCrich\"\n"
+         "\"Hex\"=hex(1):5a,fc,72,69,63,68,00\n",
+         "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\A]\n\"City\"=hex(1):5a,fc,72,69,63,68,00\n"
+         "\"Hex\"=hex(1):5a,fc,72,69,63,68,00\n\"n\"=dword:00000001\n\n"},
+        {"Windows-1252 in hex texts only",
+         "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\A]\n\"Hex\"=hex(1):5a,fc,72,69,63,68,00\n",
+         "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\A]\n\"Hex\"=hex(1):5a,fc,72,69,63,68,00\n"
+         "\"n\"=dword:00000001\n\n"},
+        {"UTF-8",
+         "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\A]\n\"Hex\"=hex(1):5a,c3,bc,72,69,63,68,00\n",
+         "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\A]\n\"Hex\"=hex(1):5a,c3,bc,72,69,63,68,00\n"
+         "\"n\"=dword:00000001\n\n"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        std::optional<RegistryFile> file = RegistryFile::parse(entry.file);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->findValue(path, "Hex")->data, zurich) << "decoded as the file is read";
+        file->setValue(path, {"n", REG_DWORD, dword(1)});
+        EXPECT_EQ(file->bytes(), entry.written);
+    }
+
+    // A text Windows-1252 has no byte for turns the file into UTF-8, and nothing is lost.
+    std::optional<RegistryFile> file = RegistryFile::parse(cases[0].file);
+    const std::string euroAndHan = bytes("\xE2\x82\xAC \xE4\xB8\xAD\0", 8);
+    file->setValue(path, {"Han", REG_SZ, euroAndHan});
+    const std::optional<RegistryFile> reread = RegistryFile::parse(file->bytes());
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->findValue(path, "City")->data, zurich);
+    EXPECT_EQ(reread->findValue(path, "Han")->data, euroAndHan);
+}
+
+TEST(RegistryFileTest, DamagedUtf16CountsAsALineNotRead) {
+    const std::string header =
+        wide("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n");
+    const struct {
+        const char* name;
+        std::string file;
+        std::size_t line;
+    } cases[] = {
+        {"an unpaired surrogate in a name", header + bytes("\"\0\x00\xD8\"\0=\0-\0\r\0\n\0", 14),
+         4},
+        {"an unpaired surrogate in hex(1) data",
+         header + wide("\"t\"=hex(1):00,dc,00,00\n").substr(2), 4},
+        {"a stray last byte", header + wide("\"x\"=dword:00000001\n").substr(2) + "\x0A", 5},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        const std::optional<RegistryFile> file = RegistryFile::parse(entry.file);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->droppedLines(), std::vector<std::size_t>{entry.line});
+    }
 }
 
 }  // namespace
