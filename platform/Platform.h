@@ -19,6 +19,7 @@
 //             Processes       StartProgram.h    start a program detached, from an argument vector
 //                             ToolkitArguments.h  whether a command line holds only Qt's own options
 //                             TerminationRequest.h  SIGTERM/SIGHUP as a call from the event loop
+//             Files           OwnLinks.h        the file a path names, through the user's own links only
 // toolkit/    Windows         Form.h            forms: outer frame in twips, Move, Show, Hide, Unload
 //                             Activation.h      Activate: becoming active among the program's own windows
 //                             Monitors.h        the monitor a window opens on, and whether a place

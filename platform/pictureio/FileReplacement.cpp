@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/core/OwnLinks.h"
 #include "platform/core/PlatformError.h"
 
 namespace platform {
@@ -37,25 +38,6 @@ QFileDevice::Permissions newFilePermissions() {
     return permissions;
 }
 
-// The file a path names, following links only where they are the user's own: a link
-// another user planted in a shared folder (/tmp) would have the user's picture replace
-// whatever file of theirs it points to. The kernel's protected_symlinks rule does the same
-// where it is on.
-QString ownLinksFollowed(const QString& path) {
-    QString current = QFileInfo(path).absoluteFilePath();
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat link {};
-        if (::lstat(QFile::encodeName(current).constData(), &link) != 0 || !S_ISLNK(link.st_mode))
-            return current;
-        if (link.st_uid != ::geteuid())
-            fail(QStringLiteral("it is a symbolic link that belongs to another user"));
-        const QString target = QFileInfo(current).symLinkTarget();
-        if (target.isEmpty()) fail(QStringLiteral("its symbolic link cannot be read"));
-        current = target;
-    }
-    fail(QStringLiteral("it is a chain of too many symbolic links"));
-}
-
 // The mode the new file ends with: the old file's where it is the user's own, otherwise
 // what a new file gets, so another user's mode (0666) never reaches the user's picture.
 QFileDevice::Permissions finalPermissions(const QString& target) {
@@ -71,7 +53,7 @@ QFileDevice::Permissions finalPermissions(const QString& target) {
 void replaceFile(const QString& path, Durability durability,
                  const std::function<void(QFileDevice& file)>& write) {
     // Only a regular file is replaced: a rename over a device or a folder would remove it.
-    const QString target = ownLinksFollowed(path);
+    const QString target = followOwnLinks(path);
     if (QFileInfo::exists(target) && !QFileInfo(target).isFile())
         fail(QStringLiteral("it is not a regular file"));
 

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -16,6 +17,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/core/OwnLinks.h"
+#include "platform/core/PlatformError.h"
 #include "platform/registry/FileLock.h"
 #include "platform/registry/Registry.h"
 
@@ -33,7 +36,7 @@ constexpr mode_t NewFolderMode = 0700;
 // only a moment.
 constexpr std::chrono::seconds LockBound(5);
 
-enum class Outcome { Missing, Parsed, Unparseable, Failed };
+enum class Outcome { Missing, Parsed, Unparseable, TooLarge, Failed };
 
 // What tells one version of a file from another without reading it.
 struct FileIdentity {
@@ -160,6 +163,11 @@ Contents load(const std::string& path, bool useParsed) {
     contents.mode = before.st_mode & 07777;
     contents.owner = before.st_uid;
     contents.group = before.st_gid;
+    if (std::uint64_t(before.st_size) > RegistryStore::LargestStore) {
+        ::close(descriptor);
+        contents.outcome = Outcome::TooLarge;
+        return contents;
+    }
     const FileIdentity identity = FileIdentity::of(before);
     if (useParsed) {
         if (const std::optional<CachedFile> cached = parsedFiles().find(path, identity)) {
@@ -263,15 +271,18 @@ int writeFileAtomically(const std::string& folder, const std::string& path, std:
     return 0;
 }
 
-// Copies the original file under a name of its own, never over an earlier copy.
-int keepAside(const std::string& folder, const std::string& filePath, std::string_view bytes,
-              mode_t mode) {
+// Keeps the original file under a name of its own, never over an earlier copy: a copy of
+// the bytes, or without them (a file too large to read) the file itself under a second name.
+int keepAside(const std::string& folder, const std::string& filePath,
+              std::optional<std::string_view> bytes, mode_t mode) {
     const std::string stem =
         filePath + KeptPrefix +
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
     for (int attempt = 1;; ++attempt) {
         const std::string name = attempt == 1 ? stem : stem + '-' + std::to_string(attempt);
-        const int error = writeFileAtomically(folder, name, bytes, {mode, std::nullopt, true});
+        const int error =
+            !bytes ? (::link(filePath.c_str(), name.c_str()) == 0 ? 0 : errno)
+                   : writeFileAtomically(folder, name, *bytes, {mode, std::nullopt, true});
         if (error != EEXIST) return error;
     }
 }
@@ -368,19 +379,36 @@ std::int32_t RegistryStore::update(const std::function<bool(RegistryFile&)>& cha
     ::clock_gettime(CLOCK_REALTIME, &lockTaken);
     removeLeftovers(folder, lockTaken);
 
+    // A store that is the user's own link (a dotfiles folder's) is written where it points,
+    // so the link stays; another user's link is never written through.
+    QString target;
+    try {
+        target = followOwnLinks(filePath());
+    } catch (const PlatformError&) {
+        return ERROR_ACCESS_DENIED;
+    }
+    const std::string targetPath = nativePath(target);
+    const std::string targetFolder = nativePath(QFileInfo(target).absolutePath());
+
     Contents contents = load(path, true);
     // A store that exists but cannot be read is left alone rather than replaced.
     if (contents.outcome == Outcome::Failed) return resultFromErrno(contents.error);
     // Whatever the reading left out survives in a copy of the original.
     const bool keepOriginal = contents.outcome == Outcome::Unparseable ||
+                              contents.outcome == Outcome::TooLarge ||
                               (contents.file && !contents.file->droppedLines().empty());
     RegistryFile file = contents.file ? *contents.file : RegistryFile();
     if (!change(file)) return ERROR_SUCCESS;
 
     if (keepOriginal) {
-        if (contents.bytes.empty()) contents = load(path, false);
-        if (contents.outcome == Outcome::Failed) return resultFromErrno(contents.error);
-        if (const int error = keepAside(folder, path, contents.bytes, contents.mode); error != 0)
+        std::optional<std::string_view> original;
+        if (contents.outcome != Outcome::TooLarge) {
+            if (contents.bytes.empty()) contents = load(path, false);
+            if (contents.outcome == Outcome::Failed) return resultFromErrno(contents.error);
+            original = contents.bytes;
+        }
+        if (const int error = keepAside(targetFolder, targetPath, original, contents.mode);
+            error != 0)
             return resultFromErrno(error);
     }
 
@@ -389,7 +417,8 @@ std::int32_t RegistryStore::update(const std::function<bool(RegistryFile&)>& cha
         placement.owner = std::pair(contents.owner, contents.group);
     std::optional<FileIdentity> written;
     const std::string bytes = file.bytes();
-    if (const int error = writeFileAtomically(folder, path, bytes, placement, &written); error != 0)
+    if (const int error = writeFileAtomically(targetFolder, targetPath, bytes, placement, &written);
+        error != 0)
         return resultFromErrno(error);
     // What was written parses back to this very file, unless lines were left out of it.
     if (written && file.droppedLines().empty())

@@ -21,10 +21,17 @@ namespace platform {
 // leaves the old or the new store. The new file keeps the mode of the one it replaces
 // (0600 for a new store, in folders made 0700). A file that cannot be parsed, or whose
 // reading left lines out, is kept aside whole as registry.reg.kept-<time> at the next
-// write, written the same safe way. Parsed files are kept per path and parsed again only
-// when the file changed (another inode, size or modification time).
+// write, written the same safe way. A file above LargestStore is not read at all: reads
+// find nothing, and the next write keeps the file aside under that name as it is. A store
+// that is a symbolic link of the user's own is written where the link points, so the link
+// stays; one of another user's is never written through. Parsed files are kept per path and parsed
+// again only when the file changed (another inode, size or modification time).
 class RegistryStore {
 public:
+    // Far above any store of settings; a larger file would cost its size several times over
+    // in memory to read.
+    static constexpr std::uint64_t LargestStore = 32 * 1024 * 1024;
+
     static RegistryStore user();
     static RegistryStore machine();
 

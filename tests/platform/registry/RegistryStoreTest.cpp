@@ -435,8 +435,10 @@ TEST_F(RegistryStoreTest, SymbolicLinksAtTheWritersNamesAreLeftAlone) {
     EXPECT_FALSE(QFileInfo::exists(throughLink));
     ASSERT_TRUE(QFile::remove(lockPath));
 
-    // The store itself, leftover names, and the names a kept copy takes in the next seconds.
-    QStringList planted{userStorePath(), userStorePath() + ".new", userStorePath() + ".new-AAAAAA"};
+    // Leftover names, and the names a kept copy of the unreadable store takes in the next
+    // seconds.
+    writeFileBytes(userStorePath(), "not a store");
+    QStringList planted{userStorePath() + ".new", userStorePath() + ".new-AAAAAA"};
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (int second = 0; second < 5; ++second)
         planted << userStorePath() + ".kept-" + now.addSecs(second).toString("yyyyMMdd-HHmmss");
@@ -446,15 +448,62 @@ TEST_F(RegistryStoreTest, SymbolicLinksAtTheWritersNamesAreLeftAlone) {
     EXPECT_EQ(putValue(HKEY_CURRENT_USER, "Software\\A", "v", REG_DWORD, littleEndian(1)),
               ERROR_SUCCESS);
     EXPECT_EQ(readFileBytes(victim), "precious");
-    for (const QString& name : planted.mid(1))
+    for (const QString& name : planted)
         EXPECT_EQ(QFileInfo(name).symLinkTarget(), victim) << name.toStdString();
-    EXPECT_FALSE(QFileInfo(userStorePath()).isSymLink()) << "the new store replaces the link";
     EXPECT_EQ(getValue(HKEY_CURRENT_USER, "Software\\A", "v")->data, littleEndian(1));
     QStringList copies;
     for (const QString& name : keptCopies())
         if (!QFileInfo(QDir(userStoreFolder()).filePath(name)).isSymLink()) copies << name;
     ASSERT_EQ(copies.size(), 1);
-    EXPECT_EQ(readFileBytes(QDir(userStoreFolder()).filePath(copies.front())), "precious");
+    EXPECT_EQ(readFileBytes(QDir(userStoreFolder()).filePath(copies.front())), "not a store");
+}
+
+TEST_F(RegistryStoreTest, AStoreThatIsALinkIsWrittenThroughOnlyWhereTheLinkIsTheUsers) {
+    QTemporaryDir dotfiles;
+    ASSERT_TRUE(dotfiles.isValid());
+    const QString target = dotfiles.filePath("morrowick.reg");
+    writeFileBytes(target,
+                   "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\A]\n"
+                   "\"old\"=dword:00000007\n");
+    ASSERT_TRUE(QDir().mkpath(userStoreFolder()));
+    ASSERT_TRUE(QFile::link(target, userStorePath()));
+
+    EXPECT_EQ(putValue(HKEY_CURRENT_USER, "Software\\A", "v", REG_DWORD, littleEndian(1)),
+              ERROR_SUCCESS);
+    EXPECT_EQ(QFileInfo(userStorePath()).symLinkTarget(), target) << "the link stays";
+    EXPECT_NE(readFileBytes(target).find("\"v\"=dword:00000001"), std::string::npos);
+    EXPECT_EQ(getValue(HKEY_CURRENT_USER, "Software\\A", "old")->data, littleEndian(7));
+    EXPECT_EQ(QDir(dotfiles.path()).entryList(QDir::Files | QDir::Hidden).size(), 1)
+        << "no temporary file left beside the target";
+
+    // Another user's link is never written through.
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can make a link of another user";
+    ASSERT_EQ(::lchown(QFile::encodeName(userStorePath()).constData(), 65534, 65534), 0);
+    const std::string before = readFileBytes(target);
+    EXPECT_EQ(putValue(HKEY_CURRENT_USER, "Software\\A", "v", REG_DWORD, littleEndian(2)),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(readFileBytes(target), before);
+    EXPECT_TRUE(QFileInfo(userStorePath()).isSymLink());
+}
+
+TEST_F(RegistryStoreTest, AStoreTooLargeToReadIsKeptAsideUnreadAtTheNextWrite) {
+    ASSERT_TRUE(QDir().mkpath(userStoreFolder()));
+    writeFileBytes(userStorePath(),
+                   "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\A]\n"
+                   "\"v\"=dword:00000007\n");
+    // Sparse: the size is all that counts.
+    ASSERT_EQ(::truncate(QFile::encodeName(userStorePath()).constData(),
+                         off_t(RegistryStore::LargestStore + 1)),
+              0);
+    EXPECT_FALSE(getValue(HKEY_CURRENT_USER, "Software\\A", "v"));
+
+    EXPECT_EQ(putValue(HKEY_CURRENT_USER, "Software\\A", "w", REG_DWORD, littleEndian(1)),
+              ERROR_SUCCESS);
+    EXPECT_EQ(getValue(HKEY_CURRENT_USER, "Software\\A", "w")->data, littleEndian(1));
+    const QStringList copies = keptCopies();
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(QFileInfo(QDir(userStoreFolder()).filePath(copies.front())).size(),
+              qint64(RegistryStore::LargestStore + 1));
 }
 
 TEST_F(RegistryStoreTest, AStoppedLockHolderMakesAWriteFailInsteadOfHanging) {
