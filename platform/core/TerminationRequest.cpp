@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QSocketNotifier>
+#include <atomic>
 #include <cerrno>
 
 #include "platform/core/PlatformError.h"
@@ -16,9 +17,11 @@ namespace {
 
 // The signal handler may only write to this socket; the event loop reads the other end.
 int g_signalSocket[2] = {-1, -1};
+std::atomic<unsigned> g_requestCount{0};
 
 void noteSignal(int) {
     const int savedErrno = errno;
+    g_requestCount.fetch_add(1, std::memory_order_relaxed);
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_signalSocket[0], &byte, 1);
     errno = savedErrno;
@@ -47,5 +50,7 @@ void OnTerminationRequest(QObject* context, std::function<void()> handler) {
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGHUP, &action, nullptr);
 }
+
+unsigned terminationRequestCount() { return g_requestCount.load(std::memory_order_relaxed); }
 
 }  // namespace platform

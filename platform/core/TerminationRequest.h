@@ -10,4 +10,8 @@ namespace platform {
 // the application object exists; the handler lives as long as the context.
 void OnTerminationRequest(QObject* context, std::function<void()> handler);
 
+// How many termination signals have come so far. A blocking wait of the window thread
+// ends early once it changes, so the request is handled at once.
+unsigned terminationRequestCount();
+
 }  // namespace platform

@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -34,7 +37,20 @@ constexpr mode_t NewStoreMode = 0600;
 constexpr mode_t NewFolderMode = 0700;
 // Long enough for any healthy writer, short enough that a stopped one costs the window
 // only a moment.
-constexpr std::chrono::seconds LockBound(5);
+std::atomic<std::chrono::milliseconds::rep> g_lockWait{5000};
+
+// Set once a write of the thread's current action waited out the lock: the rest of that
+// action's writes fail at once instead of each waiting again (closing the window writes
+// several settings). The action is over when the thread's event loop next gets control.
+thread_local bool t_actionWaitedOut = false;
+
+void noteActionWaitedOut() {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    // A thread without an event loop has no actions: each write waits on its own.
+    if (!dispatcher) return;
+    t_actionWaitedOut = true;
+    QTimer::singleShot(0, dispatcher, [] { t_actionWaitedOut = false; });
+}
 
 enum class Outcome { Missing, Parsed, Unparseable, TooLarge, Failed };
 
@@ -117,6 +133,7 @@ LSTATUS resultFromErrno(int error) {
         case EDQUOT:
             return ERROR_DISK_FULL;
         case EWOULDBLOCK:
+        case EINTR:
             return ERROR_LOCK_VIOLATION;
         default:
             return ERROR_REGISTRY_IO_FAILED;
@@ -356,6 +373,8 @@ RegistryStore RegistryStore::machine() {
 
 RegistryStore::RegistryStore(QString folder) : m_folder(std::move(folder)) {}
 
+void RegistryStore::setLockWait(std::chrono::milliseconds wait) { g_lockWait = wait.count(); }
+
 QString RegistryStore::filePath() const {
     if (m_folder.isEmpty()) return QString();
     return QDir(m_folder).filePath(QString::fromLatin1(FileName));
@@ -373,7 +392,10 @@ std::int32_t RegistryStore::update(const std::function<bool(RegistryFile&)>& cha
     const std::string path = nativePath(filePath());
     if (const int error = makeFolders(folder); error != 0) return resultFromErrno(error);
 
-    const FileLock lock(filePath() + QStringLiteral(".lock"), LockBound);
+    if (t_actionWaitedOut) return ERROR_LOCK_VIOLATION;
+    const FileLock lock(filePath() + QStringLiteral(".lock"),
+                        std::chrono::steady_clock::now() + std::chrono::milliseconds(g_lockWait));
+    if (lock.error() == EWOULDBLOCK || lock.error() == EINTR) noteActionWaitedOut();
     if (lock.error() != 0) return resultFromErrno(lock.error());
     std::timespec lockTaken{};
     ::clock_gettime(CLOCK_REALTIME, &lockTaken);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +32,11 @@ public:
     // Far above any store of settings; a larger file would cost its size several times over
     // in memory to read.
     static constexpr std::uint64_t LargestStore = 32 * 1024 * 1024;
+
+    // How long one user action (what the program does between two turns of its event loop)
+    // waits in all for a store another process holds, 5 s unless set: once a write waited
+    // that long, the action's other writes fail at once.
+    static void setLockWait(std::chrono::milliseconds wait);
 
     static RegistryStore user();
     static RegistryStore machine();

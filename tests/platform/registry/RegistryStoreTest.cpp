@@ -18,8 +18,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/core/TerminationRequest.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryFile.h"
 #include "platform/registry/RegistryStore.h"
@@ -273,8 +275,9 @@ TEST_F(RegistryStoreTest, AnUnreadableStoreReadsEmptyAndIsKeptAsideAtTheNextWrit
 }
 
 TEST_F(RegistryStoreTest, WritersInSeveralProcessesLoseNothing) {
-    const int writers = 4;
-    const int values = 50;
+    // Enough writers that each waits while several others take their turns.
+    const int writers = 20;
+    const int values = 30;
     std::vector<std::unique_ptr<QProcess>> processes;
     for (int i = 0; i < writers; ++i)
         processes.push_back(startWriter(QString("w%1").arg(i), values));
@@ -506,33 +509,77 @@ TEST_F(RegistryStoreTest, AStoreTooLargeToReadIsKeptAsideUnreadAtTheNextWrite) {
               qint64(RegistryStore::LargestStore + 1));
 }
 
-TEST_F(RegistryStoreTest, AStoppedLockHolderMakesAWriteFailInsteadOfHanging) {
-    ASSERT_EQ(settings::SaveDwordSetting(HKEY_CURRENT_USER, QString::fromStdString(ApplicationKey),
-                                         "MainLeft", 1),
-              0);
-    const QByteArray lockPath = QFile::encodeName(userStorePath() + ".lock");
-    const pid_t holder = ::fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        const int descriptor = ::open(lockPath.constData(), O_RDWR);
-        if (descriptor < 0 || ::flock(descriptor, LOCK_EX) != 0) ::_exit(1);
-        ::raise(SIGSTOP);
-        ::_exit(0);
+// A process that holds the store's lock and stops, as one stopped in a debugger would.
+class StoppedLockHolder {
+public:
+    explicit StoppedLockHolder(const QString& lockPath) {
+        const QByteArray path = QFile::encodeName(lockPath);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            const int descriptor = ::open(path.constData(), O_RDWR | O_CREAT, 0600);
+            if (descriptor < 0 || ::flock(descriptor, LOCK_EX) != 0) ::_exit(1);
+            ::raise(SIGSTOP);
+            ::_exit(0);
+        }
+        int status = 0;
+        m_stopped =
+            m_pid > 0 && ::waitpid(m_pid, &status, WUNTRACED) == m_pid && WIFSTOPPED(status);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
-    ASSERT_TRUE(WIFSTOPPED(status));
+    ~StoppedLockHolder() { end(); }
+    StoppedLockHolder(const StoppedLockHolder&) = delete;
+    StoppedLockHolder& operator=(const StoppedLockHolder&) = delete;
 
-    EXPECT_EQ(settings::SaveDwordSetting(HKEY_CURRENT_USER, QString::fromStdString(ApplicationKey),
-                                         "MainLeft", 2),
+    bool stopped() const { return m_stopped; }
+    void end() {
+        if (m_pid <= 0) return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_stopped = false;
+};
+
+TEST_F(RegistryStoreTest, AStoppedLockHolderMakesAWriteFailInsteadOfHanging) {
+    const QString key = QString::fromStdString(ApplicationKey);
+    ASSERT_EQ(settings::SaveDwordSetting(HKEY_CURRENT_USER, key, "MainLeft", 1), 0);
+    StoppedLockHolder holder(userStorePath() + ".lock");
+    ASSERT_TRUE(holder.stopped());
+
+    EXPECT_EQ(settings::SaveDwordSetting(HKEY_CURRENT_USER, key, "MainLeft", 2),
               ERROR_LOCK_VIOLATION);
     EXPECT_EQ(getValue(HKEY_CURRENT_USER, ApplicationKey, "MainLeft")->data, littleEndian(1));
+    // The rest of the same action fails at once, even with the lock free again: closing the
+    // window writes several settings and would otherwise wait once for each.
+    holder.end();
+    EXPECT_EQ(settings::SaveDwordSetting(HKEY_CURRENT_USER, key, "MainTop", 2),
+              ERROR_LOCK_VIOLATION);
 
-    ::kill(holder, SIGKILL);
-    ::waitpid(holder, &status, 0);
-    EXPECT_EQ(settings::SaveDwordSetting(HKEY_CURRENT_USER, QString::fromStdString(ApplicationKey),
-                                         "MainLeft", 3),
-              0);
+    // The next action waits again.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(settings::SaveDwordSetting(HKEY_CURRENT_USER, key, "MainLeft", 3), 0);
+}
+
+TEST_F(RegistryStoreTest, ATerminationSignalEndsTheWaitForTheLock) {
+    const QString key = QString::fromStdString(ApplicationKey);
+    ASSERT_EQ(settings::SaveDwordSetting(HKEY_CURRENT_USER, key, "MainLeft", 1), 0);
+    bool handled = false;
+    QObject context;
+    OnTerminationRequest(&context, [&] { handled = true; });
+    StoppedLockHolder holder(userStorePath() + ".lock");
+    ASSERT_TRUE(holder.stopped());
+    // Far longer than the test may take: only the signal can end the wait.
+    RegistryStore::setLockWait(std::chrono::hours(1));
+    std::thread signaller([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::kill(::getpid(), SIGTERM);
+    });
+    EXPECT_EQ(settings::SaveDwordSetting(HKEY_CURRENT_USER, key, "MainLeft", 2),
+              ERROR_LOCK_VIOLATION);
+    signaller.join();
+    EXPECT_TRUE(waitFor([&] { return handled; }));
 }
 
 TEST_F(RegistryStoreTest, AFullFileSystemLeavesNoPartialCopy) {
