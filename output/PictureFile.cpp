@@ -9,14 +9,11 @@
 #include "platform/core/PlatformError.h"
 #include "platform/pictureio/BmpEncoder.h"
 #include "platform/pictureio/FileReplacement.h"
+#include "platform/pictureio/PngEncoder.h"
 
 namespace output {
 
 namespace {
-
-// Qt turns a quality q into zlib level (100 - q) * 9 / 91: 75 gives level 2, the level
-// scrot writes at, which costs little time and keeps screen pictures small.
-constexpr int kPngQuality = 75;
 
 class PictureFile {
     Q_DECLARE_TR_FUNCTIONS(PictureFile)
@@ -72,8 +69,16 @@ private:
                                                   : error.what());
             }
         }
+        if (format == "png") {
+            // The clipboard's writer: its bands deflate side by side, one per core, and a
+            // photo-like screen comes out about a fifth larger than at zlib's usual level.
+            const QByteArray png = platform::encodeFastPng(picture.image());
+            if (png.isEmpty())
+                throw platform::PlatformError("the picture cannot be encoded as PNG");
+            if (file.write(png) == png.size()) return;
+            throw platform::PlatformError(file.errorString().toStdString());
+        }
         QImageWriter writer(&file, format);
-        if (format == "png") writer.setQuality(kPngQuality);
         if (writer.write(picture.image())) return;
         // A write that failed on the device says why there; the writer's text covers the rest.
         throw platform::PlatformError(

@@ -59,9 +59,20 @@ void copyInto(QImage& target, const QImage& part, QPoint offset) {
 }  // namespace
 
 std::unique_ptr<ScreenGrabber> X11ScreenGrabber::onQtConnection(GrabBackend backend) {
-    std::shared_ptr<XcbConnection> connection = XcbConnection::ofQt();
-    if (!connection) return nullptr;
-    return std::make_unique<X11ScreenGrabber>(std::move(connection), backend);
+    std::shared_ptr<XcbConnection> qt = XcbConnection::ofQt();
+    if (!qt) return nullptr;
+    // The pixels come over a connection of the grabber's own: on Qt's, Qt's event thread
+    // contends for the socket while a screen-sized reply streams in.
+    std::shared_ptr<XcbConnection> own;
+    try {
+        own = XcbConnection::open(qgetenv("DISPLAY"));
+    } catch (const PlatformError&) {
+        own = qt;
+    }
+    if (own->screen().root != qt->screen().root) own = qt;
+    auto grabber = std::make_unique<X11ScreenGrabber>(std::move(own), backend);
+    grabber->m_qt = std::move(qt);
+    return grabber;
 }
 
 std::unique_ptr<ScreenGrabber> X11ScreenGrabber::onDisplay(const QByteArray& displayName,
@@ -120,6 +131,9 @@ QList<QRgb> X11ScreenGrabber::GetSystemPaletteEntries(WindowHandle, int first, i
 QImage X11ScreenGrabber::BitBlt(WindowHandle window, bool clientArea, int left, int top, int width,
                                 int height) {
     if (width <= 0 || height <= 0) throw PlatformError("An image needs a positive size");
+    // On one connection the server takes requests in order; across two, what the program
+    // asked of its windows (a hide, a repaint) must be handled before the grab.
+    if (m_qt && m_qt != m_connection) m_qt->sync();
     const QPoint origin = originOnScreen(window, clientArea);
     return grabOnScreen(QRect(origin.x() + left, origin.y() + top, width, height));
 }
@@ -130,7 +144,12 @@ QSize X11ScreenGrabber::DesktopSize() {
     return {screen.width_in_pixels, screen.height_in_pixels};
 }
 
-void X11ScreenGrabber::Sync() { m_connection->sync(); }
+void X11ScreenGrabber::Sync() {
+    // The program's windows change on Qt's connection: once the server has handled that,
+    // a grab on any connection comes after it.
+    if (m_qt && m_qt != m_connection) m_qt->sync();
+    m_connection->sync();
+}
 
 void X11ScreenGrabber::ReadyFirstGrab() {
     if (!m_pool || m_firstGrabReadied) return;

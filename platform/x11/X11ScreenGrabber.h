@@ -46,7 +46,8 @@ private:
     QImage grabByGetImage(const QRect& rect);
     quint32 colormapOnScreen() const;
 
-    std::shared_ptr<XcbConnection> m_connection;
+    std::shared_ptr<XcbConnection> m_connection;  // the grabs'
+    std::shared_ptr<XcbConnection> m_qt;          // the program's windows', when not the same
     std::unique_ptr<X11PixelLayout> m_layout;
     std::shared_ptr<ShmSegmentPool> m_pool;  // none when grabbing with plain get-image
     bool m_firstGrabReadied = false;
