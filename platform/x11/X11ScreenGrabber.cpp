@@ -63,13 +63,8 @@ std::unique_ptr<ScreenGrabber> X11ScreenGrabber::onQtConnection(GrabBackend back
     if (!qt) return nullptr;
     // The pixels come over a connection of the grabber's own: on Qt's, Qt's event thread
     // contends for the socket while a screen-sized reply streams in.
-    std::shared_ptr<XcbConnection> own;
-    try {
-        own = XcbConnection::open(qgetenv("DISPLAY"));
-    } catch (const PlatformError&) {
-        own = qt;
-    }
-    if (own->screen().root != qt->screen().root) own = qt;
+    std::shared_ptr<XcbConnection> own = XcbConnection::openBesideQt();
+    if (!own || own->screen().root != qt->screen().root) own = qt;
     auto grabber = std::make_unique<X11ScreenGrabber>(std::move(own), backend);
     grabber->m_qt = std::move(qt);
     return grabber;
@@ -162,6 +157,10 @@ void X11ScreenGrabber::ReadyFirstGrab() {
                     [connection = m_connection, whole](const ShmSegment& segment) {
                         getImageInto(*connection, segment, whole);
                     });
+}
+
+QString X11ScreenGrabber::BackendName() const {
+    return m_pool ? QStringLiteral("x11-shm") : QStringLiteral("x11-get-image");
 }
 
 QPoint X11ScreenGrabber::originOnScreen(WindowHandle window, bool clientArea) const {

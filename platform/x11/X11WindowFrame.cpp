@@ -53,12 +53,8 @@ X11WindowFrame* X11WindowFrame::instance() {
     static const std::unique_ptr<X11WindowFrame> frame = []() -> std::unique_ptr<X11WindowFrame> {
         std::shared_ptr<XcbConnection> qt = XcbConnection::ofQt();
         if (!qt) return nullptr;
-        std::shared_ptr<XcbConnection> own;
-        try {
-            own = XcbConnection::open(qgetenv("DISPLAY"));
-        } catch (const PlatformError&) {
-            // Then a hide waits only until the server has handled it.
-        }
+        // Without one, a hide waits only until the server has handled it.
+        std::shared_ptr<XcbConnection> own = XcbConnection::openBesideQt();
         try {
             return std::make_unique<X11WindowFrame>(std::move(qt), std::move(own));
         } catch (const PlatformError&) {

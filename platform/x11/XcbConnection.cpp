@@ -60,6 +60,14 @@ std::shared_ptr<XcbConnection> XcbConnection::open(const QByteArray& displayName
     return std::shared_ptr<XcbConnection>(new XcbConnection(connection, screenNumber, true));
 }
 
+std::shared_ptr<XcbConnection> XcbConnection::openBesideQt() {
+    try {
+        return open(qgetenv("DISPLAY"));
+    } catch (const PlatformError&) {
+        return nullptr;
+    }
+}
+
 XcbConnection::XcbConnection(xcb_connection_t* connection, int screenNumber, bool owned)
     : m_connection(connection), m_owned(owned) {
     m_screen = screenAt(setup(), screenNumber);

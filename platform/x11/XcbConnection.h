@@ -16,6 +16,8 @@ public:
     static std::shared_ptr<XcbConnection> ofQt();
     // A new connection to the named display; throws PlatformError when it cannot be opened.
     static std::shared_ptr<XcbConnection> open(const QByteArray& displayName);
+    // A second connection to the display Qt runs on, or nullptr when none opens.
+    static std::shared_ptr<XcbConnection> openBesideQt();
 
     XcbConnection(const XcbConnection&) = delete;
     XcbConnection& operator=(const XcbConnection&) = delete;
