@@ -8,6 +8,8 @@
 #   scripts/install-deps.sh kde     test's, and the KDE Plasma desktop (KWin) the Wayland
 #                                   tests run on as well (./test.sh with MORROWICK_TEST_KDE=1)
 #   scripts/install-deps.sh bench   test's, and the benchmarks and the tools they time
+#   scripts/install-deps.sh wine    building the test programs, and Wine for the round trip
+#                                   of the settings files (scripts/wine-round-trip.sh)
 set -euo pipefail
 
 group=${1:-run}
@@ -61,6 +63,7 @@ bench_packages=(
   # Whole processes are timed beside these screen-capture tools.
   hyperfine scrot maim x11-apps
 )
+wine_packages=(libgtest-dev libxcb-res0-dev wine wine64)
 
 case "$group" in
   run) packages=("${run_packages[@]}") ;;
@@ -68,8 +71,9 @@ case "$group" in
   gnome) packages=("${run_packages[@]}" "${test_packages[@]}" "${gnome_packages[@]}") ;;
   kde) packages=("${run_packages[@]}" "${test_packages[@]}" "${kde_packages[@]}") ;;
   bench) packages=("${run_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
+  wine) packages=("${run_packages[@]}" "${wine_packages[@]}") ;;
   *)
-    echo "usage: $0 run|test|gnome|kde|bench" >&2
+    echo "usage: $0 run|test|gnome|kde|bench|wine" >&2
     exit 2
     ;;
 esac
