@@ -17,7 +17,8 @@ namespace {
 
 const QString kOpenFilter =
     QStringLiteral("GIF Files (*.gif)|*.gif|JPEG Files(*.jpg)|*.jpg|Bitmap Files (*.bmp)|*.bmp");
-const QString kSaveFilter = QStringLiteral("Bitmap Files (*.bmp)|*.bmp");
+const QString kSaveFilter = QStringLiteral("Bitmap Files (*.bmp)|*.bmp|PNG Files (*.png)|*.png");
+constexpr std::int16_t kPngFilterIndex = 2;
 // A folder of another system; where it does not exist the dialog starts where it would.
 const QString kOpenFolder = QStringLiteral("c:\\aaaaaa");
 
@@ -74,8 +75,10 @@ void FileCommands::SaveAs() {
         if (CD1.FileName.isEmpty()) return;
         // The name exactly as chosen: one typed without ".bmp" is written without it. A save
         // that fails says so; the caption keeps naming what was there.
+        const auto format = CD1.FilterIndex == kPngFilterIndex ? platform::SavedFormat::Png
+                                                               : platform::SavedFormat::Bitmap;
         try {
-            platform::SavePicture(m_picture2.Image(), CD1.FileName);
+            platform::SavePicture(m_picture2.Image(), CD1.FileName, format);
         } catch (const platform::PlatformError& error) {
             platform::MsgBox(QStringLiteral("The image could not be saved as %1: %2.")
                                  .arg(CD1.FileName, QString::fromStdString(error.what())),

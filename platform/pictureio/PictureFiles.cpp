@@ -20,6 +20,7 @@
 #include "platform/core/PlatformError.h"
 #include "platform/pictureio/BmpEncoder.h"
 #include "platform/pictureio/FileReplacement.h"
+#include "platform/pictureio/PngEncoder.h"
 
 namespace platform {
 
@@ -305,11 +306,15 @@ PictureObject decodePicture(QByteArray bytes) {
     return PictureObject(std::move(image));
 }
 
-void SavePicture(const PictureObject& picture, const QString& path) {
+void SavePicture(const PictureObject& picture, const QString& path, SavedFormat format) {
     if (picture.isEmpty()) throw PlatformError("Invalid picture");
     // A user's saved file is to outlive a power cut.
-    replaceFile(path, Durability::WaitForDisk,
-                [&](QFileDevice& file) { writeBmp(picture.image(), file); });
+    replaceFile(path, Durability::WaitForDisk, [&](QFileDevice& file) {
+        if (format == SavedFormat::Bitmap) return writeBmp(picture.image(), file);
+        const QByteArray png = encodeFastPng(picture.image());
+        if (png.isEmpty()) throw PlatformError("the picture cannot be encoded as PNG");
+        if (file.write(png) != png.size()) throw PlatformError(file.errorString().toStdString());
+    });
 }
 
 }  // namespace platform

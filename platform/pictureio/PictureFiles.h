@@ -17,9 +17,12 @@ PictureObject LoadPicture(const QString& path);
 // The same for a file's bytes already read.
 PictureObject decodePicture(QByteArray bytes);
 
-// Writes the picture to the path as a Windows bitmap, creating or replacing the file.
-// The file is written beside the target and renamed over it only once complete, so a
-// failed save leaves what was there. Throws PlatformError when it cannot be written.
-void SavePicture(const PictureObject& picture, const QString& path);
+enum class SavedFormat { Bitmap, Png };
+
+// Writes the picture to the path as a Windows bitmap (or PNG), creating or replacing the
+// file. The file is written beside the target and renamed over it only once complete, so
+// a failed save leaves what was there. Throws PlatformError when it cannot be written.
+void SavePicture(const PictureObject& picture, const QString& path,
+                 SavedFormat format = SavedFormat::Bitmap);
 
 }  // namespace platform

@@ -139,11 +139,37 @@ TEST_F(FileCommandsTest, SaveAsNumbersItsProposalsAndWritesTheNameAsGiven) {
     ASSERT_EQ(shown.size(), 3u);
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(shown[i].save);
-        EXPECT_EQ(shown[i].filters, QStringList{"Bitmap Files (*.bmp)"});
+        EXPECT_EQ(shown[i].filters, (QStringList{"Bitmap Files (*.bmp)", "PNG Files (*.png)"}));
+        EXPECT_EQ(shown[i].selectedFilter, QStringLiteral("Bitmap Files (*.bmp)"));
         EXPECT_EQ(QFileInfo(shown[i].nameBox).fileName(),
                   QStringLiteral("Screenshot %1").arg(i + 1));
     }
     EXPECT_EQ(commands.ScreenshotCounter, 3);
+}
+
+TEST_F(FileCommandsTest, SaveAsWritesPngFromItsEntryWithTheNameAsGiven) {
+    QImage pixels(7, 5, QImage::Format_RGB32);
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x) pixels.setPixel(x, y, qRgb(x * 30, y * 50, 99));
+    Picture2->setAutoSize(true);
+    Picture2->setPicture(PictureObject(pixels));
+    ASSERT_EQ(Picture2->Image().image(), pixels);
+    const QString typed = path(QStringLiteral("typed without extension"));
+    choices = {{typed, 2}, {path(QStringLiteral("after.bmp")), 0}};
+    commands.SaveAs();
+    QFile written(typed);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.read(8).startsWith("\x89PNG"));
+    EXPECT_EQ(QImage(typed, "png").convertToFormat(QImage::Format_RGB32), pixels);
+    EXPECT_EQ(fileNamesShown, QStringList{"typed without extension"});
+
+    // The next Save As offers the bitmap first again.
+    commands.SaveAs();
+    EXPECT_EQ(shown[1].selectedFilter, QStringLiteral("Bitmap Files (*.bmp)"));
+    EXPECT_EQ(platform::LoadPicture(path(QStringLiteral("after.bmp")))
+                  .image()
+                  .convertToFormat(QImage::Format_RGB32),
+              pixels);
 }
 
 TEST_F(FileCommandsTest, SaveAsWithoutAPictureOnlySaysSo) {
