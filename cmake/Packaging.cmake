@@ -28,6 +28,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${MORROWICK_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# On Wayland the clipboard outlives the program through wl-copy.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS wl-clipboard)
+# The window needs Qt's X11 platform plugin, which no library the program links pulls in;
+# the libraries dpkg-shlibdeps finds are added to it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+# On Wayland the clipboard outlives the program through wl-copy, and the window runs as a
+# Wayland client through Qt's Wayland plugin (XWayland without it).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wl-clipboard, qt6-wayland")
 include(CPack)

@@ -15,6 +15,10 @@ deb=$work/out/morrowick_${version}_$(dpkg --print-architecture).deb
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libqt6gui6* && $depends == *libc6* ]] ||
   fail "the library dependencies were not worked out: Depends: $depends"
+# The window needs the X11 platform plugin whatever apt does with recommendations.
+[[ $depends == *qt6-qpa-plugins* ]] || fail "the package does not depend on Qt's platform plugins"
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[[ $recommends == *qt6-wayland* ]] || fail "the package does not recommend qt6-wayland"
 
 contents=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/Morrowick ./usr/share/applications/morrowick.desktop \
