@@ -128,15 +128,27 @@ QJsonObject cycles(bench::BenchScene& scene, int count) {
     if (!folder.isValid()) return {};
     const QDir saved(folder.path());
     bench::ProcessMemory afterWarmUp = bench::sampleProcessMemory();
+    qint64 heapAfterWarmUp = bench::heapInUse();
     qint64 heldPeak = afterWarmUp.held();
     for (int number = 1; number <= count; ++number) {
         if (!cycle(scene, saved, number)) return {};
         const bench::ProcessMemory now = bench::sampleProcessMemory();
-        if (number == std::min(count, kWarmUpCaptures)) afterWarmUp = now;
+        if (number == std::min(count, kWarmUpCaptures)) {
+            afterWarmUp = now;
+            heapAfterWarmUp = bench::heapInUse();
+        }
         heldPeak = std::max(heldPeak, now.held());
     }
     const bench::ProcessMemory last = bench::sampleProcessMemory();
+    const qint64 heapAfterLast = bench::heapInUse();
+    // What stays once the allocator has given its free pages back tells a kept buffer
+    // from pages the allocator keeps for the next picture.
+    bench::releaseFreeHeap();
+    const bench::ProcessMemory trimmed = bench::sampleProcessMemory();
     return {
+        {QStringLiteral("heapInUseAfterWarmUp"), heapAfterWarmUp},
+        {QStringLiteral("heapInUseAfterLast"), heapAfterLast},
+        {QStringLiteral("residentOwnAfterTrim"), trimmed.residentOwn},
         {QStringLiteral("cycles"), count},
         {QStringLiteral("pictureBytes"), qint64(scene.pictureBytes())},
         {QStringLiteral("heldAfterWarmUp"), afterWarmUp.held()},

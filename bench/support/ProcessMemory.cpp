@@ -1,5 +1,6 @@
 #include "ProcessMemory.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -72,5 +73,12 @@ ProcessMemory sampleProcessMemory() {
     memory.residentPeak = statusKilobytes(status, QStringLiteral("VmHWM"));
     return memory;
 }
+
+qint64 heapInUse() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+void releaseFreeHeap() { ::malloc_trim(0); }
 
 }  // namespace bench

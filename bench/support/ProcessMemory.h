@@ -17,4 +17,11 @@ struct ProcessMemory {
 
 ProcessMemory sampleProcessMemory();
 
+// Bytes the C allocator has handed out and not had back: what the program keeps, apart
+// from what the allocator holds on to in its arenas.
+qint64 heapInUse();
+// Gives the allocator's free pages back to the system (malloc_trim), so a sample after it
+// shows only what is in use.
+void releaseFreeHeap();
+
 }  // namespace bench
