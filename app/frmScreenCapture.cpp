@@ -17,6 +17,7 @@
 #include "app/StoredPlacement.h"
 #include "capture/frmCaptureRectangle.h"
 #include "platform/Platform.h"
+#include "settings/LastRegion.h"
 
 // The pictures are compiled into this static library; its users must register them.
 static void registerPictures() { Q_INIT_RESOURCE(icons); }
@@ -234,6 +235,9 @@ void frmScreenCapture::mnuRectangle_Click() {
 capture::frmCaptureRectangle& frmScreenCapture::ShowRectangleOverlay() {
     platform::DoEvents();
     auto* overlay = new capture::frmCaptureRectangle();
+    // A region that cannot be stored is still taken; only the command line's repeat misses it.
+    connect(overlay, &capture::frmCaptureRectangle::RegionSelected, this,
+            [](const QRect& region) { settings::SaveLastRegion(region); });
     connect(overlay, &capture::frmCaptureRectangle::SelectionMade, this,
             &frmScreenCapture::TakeOverlaySelection);
     connect(overlay, &capture::frmCaptureRectangle::Cancelled, this,

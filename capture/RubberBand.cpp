@@ -175,6 +175,7 @@ void RubberBand::copyOut() {
             scratch.setHeight(height);
         },
         [&] {
+            m_copiedRegion = QRect(int(left), int(top), int(right - left), int(bottom - top));
             const auto width = static_cast<float>(right - left);
             const auto height = static_cast<float>(bottom - top);
             scratch.PaintPicture(m_host.source(), 0, 0, width, height, static_cast<float>(left),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -66,12 +67,15 @@ public:
     bool releasing() const { return m_releasing; }
     std::int16_t StartX = 0;
     std::int16_t StartY = 0;
+    // The region of the source the last release copied, in the source's pixels.
+    QRect copiedRegion() const { return m_copiedRegion; }
 
 private:
     bool spansNothing() const;
     void copyOut();
 
     bool m_releasing = false;
+    QRect m_copiedRegion;
 
     RubberBandHost m_host;
 };

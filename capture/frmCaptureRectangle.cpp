@@ -97,8 +97,16 @@ FrozenOutput& frmCaptureRectangle::coverAlso(const platform::DesktopOutput& outp
     return cover;
 }
 
+void frmCaptureRectangle::takeKeyboard() {
+    activateWindow();
+    // Where the display system has no grabs (Wayland), the full-screen window gets the keys
+    // as it is activated.
+    grabKeyboard();
+}
+
 void frmCaptureRectangle::handOverSelection() {
-    platform::runEachStep([&] { emit SelectionMade(picRectangle->Image()); }, [&] { Unload(); });
+    platform::runEachStep([&] { emit RegionSelected(band.copiedRegion()); },
+                          [&] { emit SelectionMade(picRectangle->Image()); }, [&] { Unload(); });
 }
 
 void frmCaptureRectangle::cancel() {

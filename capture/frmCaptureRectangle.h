@@ -33,6 +33,10 @@ public:
     // Shows the output's part of the picture on a window of its own, which goes with this
     // form. ShowPicture calls it for every further output on Wayland.
     FrozenOutput& coverAlso(const platform::DesktopOutput& output);
+    // Takes the keys from whatever window had them, so Escape reaches the frozen screen
+    // when no window of the program had the focus before it (a command run from a key
+    // binding or a terminal).
+    void takeKeyboard();
 
     platform::PictureSurface* Picture1;
     platform::PictureSurface* picRectangle;
@@ -40,7 +44,9 @@ public:
     RubberBand band;
 
 signals:
-    // The region the release selected, before the form unloads.
+    // The region the release selected, before the form unloads: where it lies in the
+    // picture, then its pixels.
+    void RegionSelected(const QRect& region);
     void SelectionMade(const platform::PictureObject& selection);
     // A release that selected nothing, or the Escape key: the form unloads with no selection.
     void Cancelled();

@@ -9,6 +9,9 @@
 // Every value the program keeps, all under HKEY_CURRENT_USER in two keys:
 //   application key  Software\Kelderwyn Software\<application title>\Main
 //                    MainLeft, MainTop, MainWidth, MainHeight (twips, REG_DWORD)
+//                    LastRegionLeft, LastRegionTop, LastRegionWidth, LastRegionHeight (the
+//                    last region dragged on the frozen screen, in the whole-desktop
+//                    picture's pixels, REG_DWORD)
 //   instance key     Software\Kelderwyn Software\<executable name>\Main
 //                    FormCaption (the instance number the next window takes)
 // Renaming the executable moves only the instance key.
@@ -24,6 +27,10 @@ inline constexpr QLatin1StringView kMainTop{"MainTop"};
 inline constexpr QLatin1StringView kMainWidth{"MainWidth"};
 inline constexpr QLatin1StringView kMainHeight{"MainHeight"};
 inline constexpr QLatin1StringView kFormCaption{"FormCaption"};
+inline constexpr QLatin1StringView kLastRegionLeft{"LastRegionLeft"};
+inline constexpr QLatin1StringView kLastRegionTop{"LastRegionTop"};
+inline constexpr QLatin1StringView kLastRegionWidth{"LastRegionWidth"};
+inline constexpr QLatin1StringView kLastRegionHeight{"LastRegionHeight"};
 
 // The defaults the readers pass: texts for the position and the instance number, numbers
 // for the size.
