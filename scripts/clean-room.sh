@@ -126,7 +126,9 @@ fi
 
 echo "== the package, installed without recommendations into a second fresh root"
 started=$(date +%s)
-in_root 'cpack --config build/CPackConfig.cmake -G DEB -B /tmp/package' >"$logs/cpack.log" 2>&1 ||
+# run.sh built the program alone; the package takes the manual page too.
+in_root 'cmake --build build && cpack --config build/CPackConfig.cmake -G DEB -B /tmp/package' \
+  >"$logs/cpack.log" 2>&1 ||
   { tail -n 20 "$logs/cpack.log" >&2; echo "cpack: FAILED" >&2; exit 1; }
 package_root=$work/package-root
 make_root "$package_root" "$logs/mmdebstrap-package.log"
