@@ -126,8 +126,10 @@ fi
 
 echo "== the package, installed without recommendations into a second fresh root"
 started=$(date +%s)
-# run.sh built the program alone; the package takes the manual page too.
-in_root 'cmake --build build && cpack --config build/CPackConfig.cmake -G DEB -B /tmp/package' \
+# run.sh built the program alone; the package takes the manual page too, and packing needs
+# dpkg-shlibdeps and file, which the test command installs.
+in_root 'DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends dpkg-dev file &&
+  cmake --build build && cpack --config build/CPackConfig.cmake -G DEB -B /tmp/package' \
   >"$logs/cpack.log" 2>&1 ||
   { tail -n 20 "$logs/cpack.log" >&2; echo "cpack: FAILED" >&2; exit 1; }
 package_root=$work/package-root
