@@ -55,12 +55,19 @@ start_wayland_session sway 1280x720 '#336699'
 # A test that fails is run once more: window managers and compositors on a loaded machine
 # now and then answer late; a fault that repeats still fails the run.
 ctest --test-dir "$BUILD_DIR" --output-on-failure --repeat until-pass:2 "$@"
+# KWin lets only the programs its desktop files list take screenshots through its own
+# interface: the test program and the built program, as the package lists the installed one
+# (test_wayland_unlisted stays out, for the tests of a refused program).
+kwin_listed=(--screenshot-program "$PWD/$BUILD_DIR/tests/test_wayland"
+  --screenshot-program "$PWD/$BUILD_DIR/app/Morrowick")
 # The same Wayland tests (labelled wayland) on another desktop, one desktop at a time.
 wayland_tests_on() {
   local desktop=$1
   shift
+  local listed=()
+  [ "$desktop" != kde ] || listed=("${kwin_listed[@]}")
   stop_wayland_session
-  start_wayland_session "$desktop" 1280x720 '#336699'
+  start_wayland_session "$desktop" 1280x720 '#336699' "${listed[@]}"
   ctest --test-dir "$BUILD_DIR" --output-on-failure --repeat until-pass:2 -L '^wayland$' "$@"
   stop_wayland_session
 }
@@ -72,13 +79,26 @@ several_outputs_on() {
   local desktop=$1 first=$2 second=$3 scale=$4
   shift 4
   [ "${SANITIZE:-0}" != 1 ] || return 0
+  local listed=()
+  [ "$desktop" != kde ] || listed=("${kwin_listed[@]}")
   stop_wayland_session
-  start_wayland_session "$desktop" "$first" '#336699' --output "$second" --scale "$scale"
+  start_wayland_session "$desktop" "$first" '#336699' --output "$second" --scale "$scale" \
+    "${listed[@]}"
   ctest --test-dir "$BUILD_DIR" --output-on-failure --repeat until-pass:2 -L '^wayland$' \
-    -R 'SeveralOutputs|WaylandCapture' "$@"
+    -R 'SeveralOutputs|WaylandCapture|ScreenCopy' "$@"
   stop_wayland_session
 }
 several_outputs_on sway 1280x720 1024x768 1 "$@"
+# sway at scale 2 for the grab's pixels: the compositor's screen copy against the portal's
+# picture. SeveralOutputs stays at scale 1 there: its drags fail on sway at scale 2
+# whichever grab made the picture.
+if [ "${SANITIZE:-0}" != 1 ]; then
+  stop_wayland_session
+  start_wayland_session sway 2560x1440 '#336699' --output 2048x1536 --scale 2
+  ctest --test-dir "$BUILD_DIR" --output-on-failure --repeat until-pass:2 -L '^wayland$' \
+    -R 'ScreenCopy|WaylandCapture' "$@"
+  stop_wayland_session
+fi
 if [ "$test_gnome" = 1 ]; then
   wayland_tests_on gnome "$@"
   several_outputs_on gnome 2560x1440 2048x1536 2 "$@"

@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -11,15 +12,18 @@
 #include <optional>
 #include <thread>
 
+#include "app/RegionCapture.h"
 #include "capture/Capture.h"
 #include "output/PictureFile.h"
 #include "platform/core/App.h"
+#include "platform/core/DisplayBackends.h"
 #include "platform/core/DisplaySystem.h"
 #include "platform/core/EventPump.h"
 #include "platform/core/PlatformError.h"
+#include "platform/core/Screen.h"
 #include "platform/grab/ScreenGrabber.h"
-#include "platform/grab/ScreenshotPortal.h"
 #include "platform/toolkit/Clipboard.h"
+#include "settings/LastRegion.h"
 
 namespace app {
 
@@ -39,8 +43,12 @@ void print(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
+// Which part of the screen a request takes.
+enum class Region { WholeScreen, Dragged, Last, ActiveWindow };
+
 // What the arguments ask for, once they have been found sound.
 struct Request {
+    Region region = Region::WholeScreen;
     QString file;  // empty: no file
     bool clipboard = false;
     double delaySeconds = 0;
@@ -63,11 +71,27 @@ public:
                       tr("Grabs the whole screen and puts it on the clipboard, where it stays "
                          "after the program has ended.")),
           m_delay(QStringLiteral("delay"), tr("Waits SECONDS (0 to 86400) before the grab."),
-                  tr("SECONDS")) {
+                  tr("SECONDS")),
+          m_rectangle(QStringLiteral("rectangle"),
+                      tr("Freezes the screen for a region to be dragged on it, and writes the "
+                         "region to FILE (formats as --full-screen) or puts it on the clipboard "
+                         "with --clipboard. Escape or a click without a drag cancels.")),
+          m_lastRegion(QStringLiteral("last-region"),
+                       tr("Captures the last region dragged on the frozen screen again, to FILE "
+                          "or the clipboard.")),
+          m_window(QStringLiteral("window"),
+                   tr("Captures the active window with its frame, to FILE or the clipboard "
+                      "(X11).")) {
         m_parser.setApplicationDescription(
             tr("Captures the screen. Without arguments it opens its window; with --full-screen "
-               "or --clipboard it grabs the whole screen without showing one."));
-        m_parser.addOptions({m_help, m_version, m_fullScreen, m_clipboard, m_delay});
+               "or --clipboard it grabs the whole screen without showing one, with --rectangle, "
+               "--last-region or --window a region or the active window."));
+        m_parser.addOptions({m_help, m_version, m_fullScreen, m_clipboard, m_delay, m_rectangle,
+                             m_lastRegion, m_window});
+        m_parser.addPositionalArgument(
+            QStringLiteral("FILE"),
+            tr("Where --rectangle, --last-region or --window write the picture."),
+            QStringLiteral("[FILE]"));
     }
 
     // Runs what the arguments ask for and returns the exit status. The application
@@ -109,18 +133,38 @@ public:
 
 private:
     std::optional<Request> checkedRequest() {
-        if (!m_parser.positionalArguments().isEmpty())
-            return refuse(
-                tr("Unexpected argument '%1'.").arg(m_parser.positionalArguments().first()));
         const QStringList files = m_parser.values(m_fullScreen);
         Request request;
         request.clipboard = m_parser.isSet(m_clipboard);
-        if (files.isEmpty() && !request.clipboard)
-            return refuse(tr("Nothing to do: give --full-screen FILE or --clipboard."));
-        if (files.size() > 1) return refuse(tr("--full-screen is given more than once."));
-        if (!files.isEmpty()) {
-            request.file = files.first();
-            if (request.file.isEmpty()) return refuse(tr("--full-screen needs a file name."));
+        int regions = files.isEmpty() ? 0 : 1;
+        for (const auto& [option, region] :
+             {std::pair(&m_rectangle, Region::Dragged), std::pair(&m_lastRegion, Region::Last),
+              std::pair(&m_window, Region::ActiveWindow)}) {
+            if (!m_parser.isSet(*option)) continue;
+            request.region = region;
+            ++regions;
+        }
+        if (regions > 1)
+            return refuse(
+                tr("Give only one of --full-screen, --rectangle, --last-region and "
+                   "--window."));
+        const QStringList positional = m_parser.positionalArguments();
+        // Only the region options take their file as an argument of its own.
+        const qsizetype filesAllowed = request.region == Region::WholeScreen ? 0 : 1;
+        if (positional.size() > filesAllowed)
+            return refuse(tr("Unexpected argument '%1'.").arg(positional.at(filesAllowed)));
+        if (request.region != Region::WholeScreen) {
+            request.file = positional.value(0);
+            if (request.file.isEmpty() && !request.clipboard)
+                return refuse(tr("Nothing to do: give a FILE or --clipboard."));
+        } else {
+            if (files.isEmpty() && !request.clipboard)
+                return refuse(tr("Nothing to do: give --full-screen FILE or --clipboard."));
+            if (files.size() > 1) return refuse(tr("--full-screen is given more than once."));
+            if (!files.isEmpty()) {
+                request.file = files.first();
+                if (request.file.isEmpty()) return refuse(tr("--full-screen needs a file name."));
+            }
         }
         if (m_parser.isSet(m_delay)) {
             bool isNumber = false;
@@ -153,10 +197,16 @@ private:
     static int grabAndHandOn(const Request& request, int& argc, char** argv) {
         // An X display is grabbed on a connection of our own, so Qt needs no display and
         // starts none of its GUI side unless the clipboard asks for it. In a Wayland
-        // session the desktop's portal takes the picture; the whole desktop as it gives
-        // it needs no GUI side either, and nothing of ours is on the screen to wait for.
+        // session the compositor's own screen copy or the desktop's portal takes the
+        // picture on a connection of its own; the whole desktop as it gives it needs no GUI
+        // side either, and nothing of ours is on the screen to wait for.
         const bool wayland = platform::inWaylandSession();
+        if (wayland && request.region == Region::ActiveWindow)
+            return failure(
+                tr("cannot capture the active window: Wayland lets no program see "
+                   "the windows of others"));
         const bool portalAlone = wayland && platform::automaticGrabIsPortal();
+        const bool screenCopy = wayland && platform::automaticGrabIsScreenCopy();
         const QByteArray display = qgetenv("DISPLAY");
         std::unique_ptr<platform::ScreenGrabber> grabber;
         if (!wayland) {
@@ -169,20 +219,54 @@ private:
                                    .arg(QString::fromLocal8Bit(display)));
             }
         }
+        // The frozen screen is a window of the program's, as the main window's is.
+        if (request.region == Region::Dragged) platform::Screen::chooseWholeScaleFactors();
         const std::unique_ptr<QCoreApplication> application =
-            (wayland && !portalAlone) || request.clipboard
+            request.region == Region::Dragged ? std::make_unique<QApplication>(argc, argv)
+            : (wayland && !portalAlone && !screenCopy) || request.clipboard
                 ? std::make_unique<QGuiApplication>(argc, argv)
                 : std::make_unique<QCoreApplication>(argc, argv);
         platform::keepDispatcherChoiceToThisProcess();
-        if (wayland && !portalAlone) grabber = platform::makeScreenGrabber();
+        if (wayland) grabber = platform::makeScreenGrabber();
         // The display is open before the wait, so a missing one shows at once.
         if (request.delaySeconds > 0)
             std::this_thread::sleep_for(std::chrono::duration<double>(request.delaySeconds));
 
         platform::PictureObject picture;
+        if (request.region == Region::ActiveWindow) {
+            try {
+                const std::optional<QRect> frame =
+                    platform::makeActiveWindowBackend(display)->frameOnScreen();
+                if (!frame)
+                    return failure(
+                        tr("cannot capture the active window: no window manager "
+                           "names one, or it is not on the screen"));
+                const QRect onScreen =
+                    frame->intersected(QRect(QPoint(0, 0), grabber->DesktopSize()));
+                if (onScreen.isEmpty())
+                    return failure(tr("cannot capture the active window: it lies off the screen"));
+                capture::Capture capture(*grabber);
+                picture = capture.GrabWindowImageOrThrow(grabber->GetDesktopWindow(), false,
+                                                         onScreen.x(), onScreen.y(),
+                                                         onScreen.width(), onScreen.height());
+            } catch (const platform::PlatformError& error) {
+                return failure(tr("cannot capture the active window: %1")
+                                   .arg(QString::fromStdString(error.what())));
+            }
+            return handOn(picture, request);
+        }
+        // Asked before anything is grabbed: without a region there is nothing to wait for.
+        std::optional<QRect> lastRegion;
+        if (request.region == Region::Last) {
+            lastRegion = settings::ReadLastRegion();
+            if (!lastRegion)
+                return failure(
+                    tr("no region to capture again: no region has been dragged on "
+                       "the frozen screen yet"));
+        }
         try {
-            if (portalAlone) {
-                picture = platform::PictureObject(platform::takePortalScreenshot());
+            if (portalAlone || screenCopy) {
+                picture = platform::PictureObject(grabber->GrabWholeDesktop());
             } else {
                 capture::Capture capture(*grabber);
                 const QSize size = grabber->DesktopSize();
@@ -194,6 +278,22 @@ private:
                 tr("cannot grab the screen: %1").arg(QString::fromStdString(error.what())));
         }
         if (picture.isEmpty()) return failure(tr("cannot grab the screen"));
+        if (lastRegion) {
+            const QRect onScreen = lastRegion->intersected(picture.image().rect());
+            if (onScreen.isEmpty())
+                return failure(tr("no region to capture again: the last one lies off the screen"));
+            picture = platform::PictureObject(picture.image().copy(onScreen));
+        }
+        if (request.region == Region::Dragged) {
+            const std::optional<platform::PictureObject> selection = dragRegionOn(picture);
+            if (!selection) return failure(tr("cancelled"));
+            picture = *selection;
+        }
+        return handOn(picture, request);
+    }
+
+    // Writes the picture where the request says, and puts it on the clipboard.
+    static int handOn(const platform::PictureObject& picture, const Request& request) {
         if (!request.file.isEmpty()) {
             try {
                 output::writePictureFile(picture, request.file);
@@ -219,6 +319,9 @@ private:
     QCommandLineOption m_fullScreen;
     QCommandLineOption m_clipboard;
     QCommandLineOption m_delay;
+    QCommandLineOption m_rectangle;
+    QCommandLineOption m_lastRegion;
+    QCommandLineOption m_window;
 };
 
 }  // namespace

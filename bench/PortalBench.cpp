@@ -1,6 +1,7 @@
 // The screen grab of a Wayland session through the desktop's screenshot portal: the
 // program's whole --full-screen run and its capture into a picture beside the portal's
-// request alone, and on wlroots desktops beside grim writing the same screen to a file.
+// request alone, on wlroots desktops beside grim writing the same screen to a file, and on
+// KDE KWin's own screenshot interface beside the portal's request.
 // Runs as a client of a headless session (scripts/in-wayland-session.sh) of any desktop,
 // with a photo-like picture full screen so the PNG work is real.
 // Run with --benchmark_enable_random_interleaving=true.
@@ -8,33 +9,22 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QGuiApplication>
-#include <QLabel>
-#include <QPixmap>
-#include <QProcess>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 #include <vector>
 
 #include "capture/Capture.h"
+#include "platform/grab/KWinScreenShot.h"
+#include "platform/grab/KWinScreenShotGrabber.h"
 #include "platform/grab/PortalScreenGrabber.h"
 #include "platform/grab/ScreenshotPortal.h"
 #include "support/BenchApplication.h"
-#include "support/PhotoPattern.h"
+#include "support/WaylandScene.h"
 
 namespace {
 
-// Runs a program to its end; its output goes nowhere, since ours is the JSON report.
-bool run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(program, arguments);
-    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
+using bench::WaylandScene;
 
 // Waits until the portal's picture is the pattern.
 bool portalShows(const QImage& pattern) {
@@ -55,6 +45,25 @@ void portalCapture(benchmark::State& state, capture::Capture& capture, QSize siz
     }
 }
 
+// KWin's own interface, as the program takes it on KDE; a capture the portal took instead
+// would not be KWin's.
+void kwinCapture(benchmark::State& state, QSize size) {
+    platform::KWinScreenShotGrabber grabber;
+    capture::Capture capture(grabber);
+    for (auto _ : state) {
+        const platform::PictureObject picture =
+            capture.GrabWindowImage(0, false, 0, 0, size.width(), size.height());
+        if (picture.isEmpty() || grabber.BackendName() != QLatin1String("kwin-screenshot2"))
+            state.SkipWithError("KWin refused this program");
+        benchmark::DoNotOptimize(picture.image().constBits());
+    }
+}
+
+// The request and the read of the raw pixels from the pipe.
+void kwinCallAlone(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(platform::takeKWinScreenShot().constBits());
+}
+
 void portalRequestOnly(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(platform::takePortalScreenshot().constBits());
 }
@@ -67,7 +76,8 @@ void portalCallAlone(benchmark::State& state) {
 
 void wholeCommandLine(benchmark::State& state, const QString& file) {
     for (auto _ : state) {
-        if (!run(QStringLiteral(MORROWICK_EXECUTABLE), {QStringLiteral("--full-screen"), file}))
+        if (!WaylandScene::run(QStringLiteral(MORROWICK_EXECUTABLE),
+                               {QStringLiteral("--full-screen"), file}))
             state.SkipWithError("the program's --full-screen failed");
     }
 }
@@ -82,7 +92,8 @@ void decodeScreenshot(benchmark::State& state, const QString& file) {
 
 void grimToFile(benchmark::State& state, const QStringList& arguments) {
     for (auto _ : state) {
-        if (!run(QStringLiteral("grim"), arguments)) state.SkipWithError("grim failed");
+        if (!WaylandScene::run(QStringLiteral("grim"), arguments))
+            state.SkipWithError("grim failed");
     }
 }
 
@@ -91,19 +102,9 @@ void grimToFile(benchmark::State& state, const QStringList& arguments) {
 int main(int argc, char** argv) {
     bench::BenchApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize size = screen->size() * screen->devicePixelRatio();
-    const QImage pattern = bench::photoPattern(size);
-    // Full screen in a window, one pixel per device pixel: every desktop shows a window,
-    // where only some let a program set the background.
-    QPixmap pixels = QPixmap::fromImage(pattern);
-    pixels.setDevicePixelRatio(screen->devicePixelRatio());
-    QLabel shown;
-    shown.setWindowFlag(Qt::FramelessWindowHint);
-    shown.setPixmap(pixels);
-    shown.setWindowState(Qt::WindowFullScreen);
-    shown.show();
-    if (!QTest::qWaitForWindowExposed(&shown) || !portalShows(pattern)) {
+    WaylandScene scene;
+    const QSize size = scene.size();
+    if (!scene.exposed() || !portalShows(scene.pattern())) {
         std::fputs("The pattern did not reach the Wayland desktop\n", stderr);
         return 1;
     }
@@ -123,8 +124,14 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("portal/command_line",
                                      [&](benchmark::State& s) { wholeCommandLine(s, ours); }),
     };
+    // KWin serves only the programs its session lists (bench/run.sh lists this one).
+    if (platform::kwinScreenShotUsable()) {
+        benchmarks.push_back(benchmark::RegisterBenchmark(
+            "portal/kwin_ours", [&](benchmark::State& s) { kwinCapture(s, size); }));
+        benchmarks.push_back(benchmark::RegisterBenchmark("portal/kwin_call", kwinCallAlone));
+    }
     // grim reads the screen through wlroots' screen-copy protocol, which GNOME and KDE lack.
-    if (run(QStringLiteral("grim"), {png})) {
+    if (WaylandScene::run(QStringLiteral("grim"), {png})) {
         benchmarks.push_back(benchmark::RegisterBenchmark(
             "portal/decode", [&](benchmark::State& s) { decodeScreenshot(s, png); }));
         benchmarks.push_back(benchmark::RegisterBenchmark(

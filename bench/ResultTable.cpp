@@ -164,6 +164,19 @@ QList<Row> portalRowsFor(const QDir& raw, const QString& desktop, const QString&
         row(QStringLiteral("(diagnosis) the request and decode, no compositor wait, vs the call"),
             at("portal/request"), call),
     };
+    // KDE: KWin's own interface, raw pixels through a pipe, where the program is listed.
+    const auto kwin = at("portal/kwin_ours");
+    if (kwin) {
+        Row direct = row(QStringLiteral("KWin's ScreenShot2: capture into a picture vs the portal "
+                                        "call alone"),
+                         kwin, call);
+        direct.target = QStringLiteral("≤ 0.5");
+        direct.meets = [](double r) { return r <= 0.5; };
+        rows.append(direct);
+        rows.append(row(QStringLiteral("(diagnosis) the ScreenShot2 request and pipe read alone "
+                                       "vs the portal call"),
+                        at("portal/kwin_call"), call));
+    }
     const auto grimPng = at("portal/grim_png");
     if (grimPng) {
         rows.append(row(QStringLiteral("portal capture into a picture vs grim writing a PNG"),
@@ -174,6 +187,49 @@ QList<Row> portalRowsFor(const QDir& raw, const QString& desktop, const QString&
                         at("portal/grim_ppm"), grimPng));
     }
     return rows;
+}
+
+// sway: the grab through the compositor's own screen copy beside grim reading the screen
+// without encoding it, and beside the portal.
+QList<Row> screenCopyRowsFor(const QDir& raw, const QString& size) {
+    Samples timings;
+    collectTimings(raw.filePath(QStringLiteral("screencopy-sway-%1.json").arg(size)), timings);
+    const auto at = [&timings](const char* name) {
+        return median(timings.value(QString::fromLatin1(name)));
+    };
+    const auto row = [&](const QString& figure, std::optional<double> ours,
+                         std::optional<double> baseline, std::optional<double> ratio) {
+        return Row{QStringLiteral("11 sway: %1").arg(figure),
+                   size,
+                   ours,
+                   baseline,
+                   QStringLiteral("ms"),
+                   ratio,
+                   QStringLiteral("none"),
+                   {}};
+    };
+    const auto copy = at("screencopy/copy");
+    const auto grim = at("screencopy/grim_ppm");
+    Row againstGrim = row(QStringLiteral("screen copy into a picture vs grim writing PPM to "
+                                         "/dev/null"),
+                          copy, grim, divided(copy, grim));
+    againstGrim.target = QStringLiteral("≤ 2");
+    againstGrim.meets = [](double r) { return r <= 2; };
+    const auto ours = at("screencopy/ours");
+    const auto portal = at("screencopy/portal");
+    const auto portalRequest = at("screencopy/portal_request");
+    const auto commandLine = at("screencopy/command_line");
+    return {
+        againstGrim,
+        row(QStringLiteral("portal capture vs screen copy capture, both after the compositor "
+                           "wait (times faster)"),
+            ours, portal, divided(portal, ours)),
+        row(QStringLiteral("(diagnosis) the portal's request and decode vs the screen copy "
+                           "alone (times faster)"),
+            copy, portalRequest, divided(portalRequest, copy)),
+        row(QStringLiteral("(diagnosis) --full-screen BMP, whole process, vs grim writing PPM"),
+            commandLine, grim, divided(commandLine, grim)),
+    };
 }
 
 // The picture leaving and entering the program: Save As, Open and Copy.
@@ -450,6 +506,8 @@ QList<Row> rowsFor(const QDir& raw, const QString& size) {
          {QStringLiteral("sway"), QStringLiteral("gnome"), QStringLiteral("kde")})
         if (QFile::exists(raw.filePath(QStringLiteral("portal-%1-%2.json").arg(desktop, size))))
             rows.append(portalRowsFor(raw, desktop, size));
+    if (QFile::exists(raw.filePath(QStringLiteral("screencopy-sway-%1.json").arg(size))))
+        rows.append(screenCopyRowsFor(raw, size));
     return rows;
 }
 

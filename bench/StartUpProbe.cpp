@@ -41,6 +41,7 @@ public:
     }
     QSize DesktopSize() override { return m_inner->DesktopSize(); }
     void Sync() override { m_inner->Sync(); }
+    QString BackendName() const override { return m_inner->BackendName(); }
     void ReadyFirstGrab() override {
         if (!m_drawnAfter) {
             m_inner->Sync();

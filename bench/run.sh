@@ -22,7 +22,7 @@ build="build-bench"
 BUILD_DIR=$build scripts/build.sh -DCMAKE_BUILD_TYPE=Release -DMORROWICK_BENCH=ON \
   -DMORROWICK_TESTS=OFF --target CaptureBench --target FirstCaptureBench --target MemoryProbe \
   --target DesktopPattern --target ResultTable --target PortalBench --target OutputBench \
-  --target SelectionBench --target StartUpProbe --target Morrowick
+  --target SelectionBench --target StartUpProbe --target ScreenCopyBench --target Morrowick
 bin=$build/bench
 
 results=bench/results
@@ -115,13 +115,23 @@ for manager in $(window_manager_names); do capture_under "$manager"; done
 source scripts/wayland-session.sh
 portal_desktops=(sway gnome)
 ! command -v kwin_wayland >/dev/null || portal_desktops+=(kde)
+# KWin lets only the programs its desktop files list use its own screenshot interface.
+kwin_listed=(--screenshot-program "$PWD/$bin/PortalBench"
+  --screenshot-program "$PWD/$build/app/Morrowick")
+# A benchmark program of $bin in the session, its JSON into $raw/FILE.
+wayland_bench() {
+  scripts/in-wayland-session.sh "$bin/$1" --benchmark_repetitions="$portal_repetitions" \
+    --benchmark_enable_random_interleaving=true --benchmark_min_time=0.05 \
+    --benchmark_format=json >"$raw/$2"
+}
 for desktop in "${portal_desktops[@]}"; do
-  if start_wayland_session "$desktop" 1920x1080 '#336699'; then
+  listed=()
+  [ "$desktop" != kde ] || listed=("${kwin_listed[@]}")
+  if start_wayland_session "$desktop" 1920x1080 '#336699' "${listed[@]}"; then
     echo "== 1920x1080 on $desktop" >&2
-    scripts/in-wayland-session.sh "$bin/PortalBench" \
-      --benchmark_repetitions="$portal_repetitions" \
-      --benchmark_enable_random_interleaving=true --benchmark_min_time=0.05 \
-      --benchmark_format=json >"$raw/portal-$desktop-1920x1080.json"
+    wayland_bench PortalBench "portal-$desktop-1920x1080.json"
+    # sway's own screen copy beside grim and the portal.
+    [ "$desktop" != sway ] || wayland_bench ScreenCopyBench screencopy-sway-1920x1080.json
     stop_wayland_session
   fi
 done

@@ -53,11 +53,21 @@
 //                             QtScreenGrabber.h the fallback where no X server is reachable
 //                             PortalScreenGrabber.h  Wayland: the desktop's screenshot portal
 //                             ScreenshotPortal.h     the portal request itself
+//                             DesktopPicture.h  what the Wayland grabs share: the wait for the
+//                                               compositor, a rectangle of the whole picture
+//                             KWinScreenShotGrabber.h  KDE: KWin's own screenshot interface,
+//                                               the portal where KWin refuses
+//                             KWinScreenShot.h       the KWin request and its pipe
 //                             DesktopBackground.h  a known picture on the root window, for tests
 // x11/        X11 implementations of the grab, the desktop background, the desktop windows
 //             the clipboard manager check, the window frame, the RandR monitors, the
 //             root window's size and the display probe; X11DisplayBackends.cpp picks them
 // wayland/    WaylandDisplay.h  a round trip with the compositor
+//             ScreenCopyGrabber.h  the compositors' own screen copy (ext-image-copy-capture,
+//                               wlroots' screencopy) on a connection of the program's own;
+//                               ScreenCopy.h, OutputComposition.h, CompositorConnection.h,
+//                               ShmBuffer.h: the protocols' exchange, the outputs' layout,
+//                               the bounded connection and the shared-memory buffers beneath
 // clang-format on
 #include "platform/core/App.h"
 #include "platform/core/DisplayCheck.h"

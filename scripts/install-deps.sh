@@ -18,6 +18,8 @@ run_packages=(
   qt6-base-dev qt6-base-private-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins qt6-wayland libgl-dev
   fonts-dejavu-core fonts-urw-base35
   zlib1g-dev libxcb1-dev libxcb-shm0-dev libxcb-damage0-dev libxcb-randr0-dev libwayland-dev
+  # The compositors' screen copy: wayland-scanner makes its client code from the protocols.
+  libwayland-bin wayland-protocols
   # The clipboard outlives the program on Wayland through wl-copy.
   wl-clipboard
   # run.sh starts a virtual display where there is none.
@@ -37,6 +39,8 @@ test_packages=(
   # The tests of the clipboard, picture files and printing talk to real programs, a
   # clipboard manager among them.
   xclip xfce4-clipman imagemagick cups cups-client printer-driver-cups-pdf poppler-utils
+  # The desktop entry's and the metainfo's validators.
+  desktop-file-utils appstream
   # dpkg-shlibdeps (and cpack, through file) work out the Debian package's dependencies.
   dpkg-dev file
   # The Wayland desktop's user passes through the folders above the build tree.

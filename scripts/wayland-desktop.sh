@@ -3,11 +3,12 @@
 # start_wayland_session of scripts/wayland-session.sh, as the session's user and with an
 # empty environment: wayland-desktop.sh STATE-FOLDER DESKTOP. What to show comes in the
 # folder (written by start_wayland_session): desktop ("SIZE COLOUR", the whole picture),
-# outputs (one "WxH+X+Y" a line), scale and screenshots (yes or no: the portal's answer to a
-# program asking for a screenshot without a dialog). Each desktop's own part is in
-# scripts/wayland-desktops/; it writes STATE/environment, what its programs are given. This
-# writes STATE/ready once the portal answers; a TERM ends every program of the session and
-# removes the folder.
+# outputs (one "WxH+X+Y" a line), scale, screenshots (yes or no: the portal's answer to a
+# program asking for a screenshot without a dialog) and screenshot-programs (KDE: one full
+# path a line, the programs KWin lets use its own screenshot interface). Each desktop's own
+# part is in scripts/wayland-desktops/; it writes STATE/environment, what its programs are
+# given. This writes STATE/ready once the portal answers; a TERM ends every program of the
+# session and removes the folder.
 # shellcheck source-path=SCRIPTDIR
 
 # Waits up to $2 tenths of a second for the command in $3... to succeed.

@@ -16,6 +16,10 @@
 #               --screenshots no    the portal refuses a screenshot without a dialog (the
 #                                   permission store says no; GNOME only: the backends of
 #                                   sway and KDE ask no one); by default it allows it
+#               --screenshot-program PATH  KDE only: KWin lets the program at PATH (absolute,
+#                                   plain characters) take screenshots through its own
+#                                   interface, as a package's desktop file would; others
+#                                   are refused there (they still have the portal)
 #             When a program it needs is missing or the desktop does not come up it says
 #             so, showing the session's log, and fails. The session ends by itself when the
 #             shell that started it exits; stop_wayland_session ends it sooner.
@@ -66,6 +70,7 @@ start_wayland_session() {
   local desktop=$1 size=$2 colour=$3 missing state uid gid
   shift 3
   local scale=1 screenshots=yes outputs=("$size+0+0") width=${size%x*} height=${size#*x}
+  local screenshot_programs=()
   while [ $# -gt 0 ]; do
     [ $# -ge 2 ] || { echo "start_wayland_session: $1 wants a value" >&2; return 2; }
     case "$1" in
@@ -76,6 +81,7 @@ start_wayland_session() {
         ;;
       --scale) scale=$2 ;;
       --screenshots) screenshots=$2 ;;
+      --screenshot-program) screenshot_programs+=("$2") ;;
       *) echo "start_wayland_session: no option $1" >&2; return 2 ;;
     esac
     shift 2
@@ -97,6 +103,13 @@ start_wayland_session() {
     echo "start_wayland_session: $desktop's portal backend takes every screenshot asked for" >&2
     return 2
   fi
+  local program
+  for program in "${screenshot_programs[@]}"; do
+    [ "$desktop" = kde ] ||
+      { echo "start_wayland_session: only KWin lists the programs it lets take screenshots" >&2; return 2; }
+    [[ $program =~ ^/[A-Za-z0-9._/+-]+$ && -x $program ]] ||
+      { echo "start_wayland_session: no program at $program (a full path, plain characters)" >&2; return 2; }
+  done
   if [ -z "$(wayland_session_programs "$desktop")" ]; then
     echo "start_wayland_session: no desktop $desktop (sway, gnome, kde)" >&2
     return 2
@@ -127,6 +140,10 @@ start_wayland_session() {
   printf '%s\n' "${outputs[@]}" >"$state/outputs"
   printf '%s\n' "$scale" >"$state/scale"
   printf '%s\n' "$screenshots" >"$state/screenshots"
+  : >"$state/screenshot-programs"
+  for program in "${screenshot_programs[@]}"; do
+    realpath "$program" >>"$state/screenshot-programs"
+  done
   chown -R "$uid:$gid" "$state"
   # setsid: the session is one process group, stopped as a whole; it gets a TERM when
   # this shell goes.

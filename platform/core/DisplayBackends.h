@@ -93,6 +93,19 @@ public:
 };
 std::unique_ptr<ClipboardManagerBackend> makeClipboardManagerBackend();
 
+// The window the user works in, as the window manager tells it.
+class ActiveWindowBackend {
+public:
+    virtual ~ActiveWindowBackend() = default;
+    // The active window with the frame its manager draws, in the screen's device pixels;
+    // nullopt where no manager tells an active window or it is not on the screen. Throws
+    // PlatformError where the display fails.
+    virtual std::optional<QRect> frameOnScreen() = 0;
+};
+// For a display of its own, named as in DISPLAY; throws PlatformError where it cannot be
+// opened or this build has no backend.
+std::unique_ptr<ActiveWindowBackend> makeActiveWindowBackend(const QByteArray& displayName);
+
 // Asked before and as Qt opens its display; there is always one.
 class DisplayProbe {
 public:

@@ -31,6 +31,10 @@ std::unique_ptr<RootWindowBackend> makeRootWindowBackend() { return nullptr; }
 
 std::unique_ptr<ClipboardManagerBackend> makeClipboardManagerBackend() { return nullptr; }
 
+std::unique_ptr<ActiveWindowBackend> makeActiveWindowBackend(const QByteArray&) {
+    throw PlatformError("No X server to ask for the active window");
+}
+
 std::unique_ptr<DisplayProbe> makeDisplayProbe() {
     return std::make_unique<NameOnlyDisplayProbe>();
 }

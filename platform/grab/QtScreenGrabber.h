@@ -12,6 +12,7 @@ public:
     QImage BitBlt(WindowHandle window, bool clientArea, int left, int top, int width,
                   int height) override;
     void Sync() override;
+    QString BackendName() const override { return QStringLiteral("qt"); }
 };
 
 }  // namespace platform

@@ -6,8 +6,11 @@
 #include "platform/core/DisplayBackends.h"
 #include "platform/core/DisplaySystem.h"
 #include "platform/core/PlatformError.h"
+#include "platform/grab/KWinScreenShot.h"
+#include "platform/grab/KWinScreenShotGrabber.h"
 #include "platform/grab/PortalScreenGrabber.h"
 #include "platform/grab/QtScreenGrabber.h"
+#include "platform/wayland/ScreenCopyGrabber.h"
 
 namespace platform {
 
@@ -17,16 +20,33 @@ QSize ScreenGrabber::DesktopSize() {
     return screen->virtualSize();
 }
 
+QImage ScreenGrabber::GrabWholeDesktop() {
+    const QSize size = DesktopSize();
+    return BitBlt(GetDesktopWindow(), false, 0, 0, size.width(), size.height());
+}
+
 bool automaticGrabIsPortal() {
     const QString forced = qEnvironmentVariable("MORROWICK_GRAB");
     if (forced == QLatin1String("portal")) return true;
     // Under XWayland too: the X server there sees only the X windows, not the screen.
-    return forced != QLatin1String("qt") && forced != QLatin1String("x11") && inWaylandSession();
+    return forced != QLatin1String("qt") && forced != QLatin1String("x11") && inWaylandSession() &&
+           !automaticGrabIsScreenCopy();
+}
+
+bool automaticGrabIsScreenCopy() {
+    // Under XWayland too, on a connection of its own to the compositor.
+    return qEnvironmentVariable("MORROWICK_GRAB").isEmpty() && inWaylandSession() &&
+           wayland::screenCopyOffered();
 }
 
 namespace {
 
 std::unique_ptr<ScreenGrabber> automaticGrabber() {
+    if (automaticGrabIsScreenCopy()) return wayland::makeScreenCopyGrabber();
+    // KWin hands over raw pixels where its portal would encode a PNG file first.
+    if (automaticGrabIsPortal() && qEnvironmentVariable("MORROWICK_GRAB").isEmpty() &&
+        kwinScreenShotUsable())
+        return std::make_unique<KWinScreenShotGrabber>();
     if (automaticGrabIsPortal()) return std::make_unique<PortalScreenGrabber>();
     if (qEnvironmentVariable("MORROWICK_GRAB") == QLatin1String("qt"))
         return std::make_unique<QtScreenGrabber>();
@@ -44,6 +64,9 @@ std::unique_ptr<ScreenGrabber> makeScreenGrabber(GrabBackend backend) {
             return std::make_unique<PortalScreenGrabber>();
         case GrabBackend::Qt:
             return std::make_unique<QtScreenGrabber>();
+        case GrabBackend::ScreenCopy:
+            if (auto grabber = wayland::makeScreenCopyGrabber()) return grabber;
+            throw PlatformError("The compositor offers no screen copy");
         case GrabBackend::X11Shm:
         case GrabBackend::X11GetImage:
             break;
@@ -55,8 +78,8 @@ std::unique_ptr<ScreenGrabber> makeScreenGrabber(GrabBackend backend) {
 std::unique_ptr<ScreenGrabber> makeScreenGrabberForDisplay(const QByteArray& displayName,
                                                            GrabBackend backend) {
     if (backend == GrabBackend::Qt) throw PlatformError("Qt grabs only the display it runs on");
-    if (backend == GrabBackend::Portal)
-        throw PlatformError("The portal grabs only its own desktop");
+    if (backend == GrabBackend::Portal || backend == GrabBackend::ScreenCopy)
+        throw PlatformError("The Wayland grabs take only their own desktop");
     return makeNativeScreenGrabberForDisplay(displayName, backend);
 }
 

@@ -40,6 +40,10 @@ public:
     // The whole screen in device pixels: every monitor, as far as the desktop reaches.
     // By default Qt's screens tell; a grabber with a display of its own asks it.
     virtual QSize DesktopSize();
+    // The whole screen as one picture in device pixels, also where the program has not
+    // started Qt's GUI side (the command line). By default the desktop window's grab at
+    // DesktopSize(); a grabber handed whole pictures gives them as they come.
+    virtual QImage GrabWholeDesktop();
     // Returns once every request sent so far (a hide, a move) has reached the server.
     virtual void Sync() = 0;
     // Readies the memory of the first whole-screen grab in the background, so that grab
@@ -47,6 +51,10 @@ public:
     // display server does part of the work, ahead of drawing anything asked after it.
     // Nothing to do for most grabbers.
     virtual void ReadyFirstGrab() {}
+    // Which backend takes the next picture, for messages and tests: "x11-shm",
+    // "x11-get-image", "qt", "portal", "kwin-screenshot2", "wlr-screencopy" or
+    // "ext-image-copy-capture".
+    virtual QString BackendName() const = 0;
 };
 
 // A grabber of a screen without a palette whose desktop is window 0.
@@ -57,17 +65,23 @@ public:
     QList<QRgb> GetSystemPaletteEntries(WindowHandle, int, int) override { return {}; }
 };
 
-enum class GrabBackend { Automatic, X11Shm, X11GetImage, Qt, Portal };
+// ScreenCopy: the compositor's own screen copy on a connection of the program's own
+// (ext-image-copy-capture-v1, else wlroots' screencopy).
+enum class GrabBackend { Automatic, X11Shm, X11GetImage, Qt, Portal, ScreenCopy };
 
-// Automatic picks the screenshot portal in a Wayland session; elsewhere X11 with shared
-// memory when Qt runs on xcb and the server offers MIT-SHM, plain get-image when it does
-// not, and Qt's screen grab where no X server is reachable. MORROWICK_GRAB set to
-// "portal", "qt" or "x11" makes Automatic take that one (x11 only where Qt runs on xcb).
-// Tests and benchmarks may force a backend; a forced backend that cannot work here
+// Automatic picks, in a Wayland session, the compositor's own screen copy where it offers
+// one (asked once a process) and the screenshot portal where it does not; elsewhere X11
+// with shared memory when Qt runs on xcb and the server offers MIT-SHM, plain get-image
+// when it does not, and Qt's screen grab where no X server is reachable. MORROWICK_GRAB
+// set to "portal", "qt" or "x11" makes Automatic take that one (x11 only where Qt runs on
+// xcb). Tests and benchmarks may force a backend; a forced backend that cannot work here
 // throws PlatformError.
 std::unique_ptr<ScreenGrabber> makeScreenGrabber(GrabBackend backend = GrabBackend::Automatic);
 // Whether Automatic picks the portal here.
 bool automaticGrabIsPortal();
+// Whether Automatic picks the compositor's screen copy here. Like the portal, it needs
+// none of Qt's GUI side.
+bool automaticGrabIsScreenCopy();
 
 // A grabber with a connection of its own to another X display.
 std::unique_ptr<ScreenGrabber> makeScreenGrabberForDisplay(

@@ -1,12 +1,14 @@
 #include "platform/core/DisplayBackends.h"
 #include "platform/core/DisplaySystem.h"
 #include "platform/x11/ClipboardManager.h"
+#include "platform/x11/X11ActiveWindow.h"
 #include "platform/x11/X11DesktopBackground.h"
 #include "platform/x11/X11DesktopWindows.h"
 #include "platform/x11/X11Monitors.h"
 #include "platform/x11/X11RootWindow.h"
 #include "platform/x11/X11ScreenGrabber.h"
 #include "platform/x11/X11WindowFrame.h"
+#include "platform/x11/XcbConnection.h"
 #include "platform/x11/XcbDisplayProbe.h"
 
 // A build with xcb: the X11 backends where Qt draws on X11, and for any named display.
@@ -52,6 +54,10 @@ std::unique_ptr<RootWindowBackend> makeRootWindowBackend() {
 
 std::unique_ptr<ClipboardManagerBackend> makeClipboardManagerBackend() {
     return onQtDisplay<x11::X11ClipboardManager>();
+}
+
+std::unique_ptr<ActiveWindowBackend> makeActiveWindowBackend(const QByteArray& displayName) {
+    return std::make_unique<x11::X11ActiveWindow>(x11::XcbConnection::open(displayName));
 }
 
 std::unique_ptr<DisplayProbe> makeDisplayProbe() {

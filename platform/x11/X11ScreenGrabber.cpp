@@ -159,6 +159,10 @@ void X11ScreenGrabber::ReadyFirstGrab() {
                     });
 }
 
+QString X11ScreenGrabber::BackendName() const {
+    return m_pool ? QStringLiteral("x11-shm") : QStringLiteral("x11-get-image");
+}
+
 QPoint X11ScreenGrabber::originOnScreen(WindowHandle window, bool clientArea) const {
     xcb_connection_t* x = m_connection->get();
     const xcb_window_t root = m_connection->screen().root;

@@ -37,6 +37,7 @@ public:
     void Sync() override;
     // Once only, and only while no grab has run.
     void ReadyFirstGrab() override;
+    QString BackendName() const override;
 
 private:
     QPoint originOnScreen(WindowHandle window, bool clientArea) const;

@@ -14,6 +14,7 @@ prepare_desktop() {
 start_desktop() {
   # KWin lets only the programs its desktop files name take screenshots (the portal's
   # backend among them): it looks them up in the service cache, built here for this home.
+  list_screenshot_programs
   kbuildsycoca5 --noincremental >/dev/null 2>&1 || fail
 
   # The packaged KWin carries a file capability (raising its limits) that a container may
@@ -50,6 +51,20 @@ start_desktop() {
   QT_QPA_PLATFORM=wayland "$(kde_portal_backend)" &
   wayland_session_wait "xdg-desktop-portal-kde" 100 \
     bus_name_owned org.freedesktop.impl.portal.desktop.kde || fail
+}
+
+# A desktop file for each program the session lets take screenshots through KWin's own
+# interface, as a package installs one: KWin matches the caller's executable against the
+# full path in Exec.
+list_screenshot_programs() {
+  local folder=$XDG_DATA_HOME/applications program number=0
+  mkdir -p "$folder"
+  while IFS= read -r program; do
+    number=$((number + 1))
+    printf '%s\n' '[Desktop Entry]' Type=Application "Name=Screenshot program $number" \
+      "Exec=$program" NoDisplay=true X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2 \
+      >"$folder/screenshot-program-$number.desktop"
+  done <"$state/screenshot-programs"
 }
 
 kde_portal_backend() {

@@ -102,6 +102,13 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{
             "DelayNotANumber", {"--delay", "soon", "--full-screen", "a.png"}, "Bad delay 'soon'"},
         UsageCase{"DelayNegative", {"--delay", "-1", "--full-screen", "a.png"}, "Bad delay '-1'"},
+        UsageCase{"RegionWithNothingToDo", {"--rectangle"}, "give a FILE or --clipboard"},
+        UsageCase{"TwoRegions", {"--rectangle", "--window", "a.png"}, "Give only one of"},
+        UsageCase{"FullScreenAndRegion",
+                  {"--full-screen", "a.png", "--last-region", "b.png"},
+                  "Give only one of"},
+        UsageCase{
+            "RegionWithTwoFiles", {"--window", "a.png", "b.png"}, "Unexpected argument 'b.png'"},
         UsageCase{
             "DelayTooLong", {"--delay", "86401", "--full-screen", "a.png"}, "Bad delay '86401'"},
         UsageCase{

@@ -22,7 +22,9 @@ recommends=$(dpkg-deb -f "$deb" Recommends)
 
 contents=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/Morrowick ./usr/share/applications/morrowick.desktop \
-  ./usr/share/icons/hicolor/scalable/apps/morrowick.svg ./usr/share/man/man1/Morrowick.1.gz; do
+  ./usr/share/icons/hicolor/scalable/apps/morrowick.svg ./usr/share/man/man1/Morrowick.1.gz \
+  ./usr/share/metainfo/example.kelderwyn.Morrowick.metainfo.xml \
+  ./usr/share/bash-completion/completions/Morrowick; do
   grep -q " $path\$" <<<"$contents" || fail "the package lacks $path"
 done
 

@@ -29,6 +29,9 @@ inline void PrintTo(GrabBackend backend, std::ostream* out) {
         case GrabBackend::Portal:
             *out << "Portal";
             return;
+        case GrabBackend::ScreenCopy:
+            *out << "ScreenCopy";
+            return;
     }
 }
 

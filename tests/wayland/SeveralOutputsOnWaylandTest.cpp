@@ -26,34 +26,12 @@
 #include "support/ShownOverlay.h"
 #include "support/TestEnvironment.h"
 #include "wayland/KnownDesktop.h"
+#include "wayland/PatternWindow.h"
 
 using capture_testing::firstDifference;
 using testing_support::noisePattern;
 using testing_support::shownOverlay;
 using testing_support::waitFor;
-
-namespace {
-
-class PatternWindow : public QWidget {
-public:
-    PatternWindow(QScreen* screen, QImage pattern) : m_pattern(std::move(pattern)) {
-        setWindowFlag(Qt::FramelessWindowHint);
-        setScreen(screen);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        // One pattern pixel per device pixel, whatever the output's scale.
-        painter.scale(1 / devicePixelRatioF(), 1 / devicePixelRatioF());
-        painter.drawImage(0, 0, m_pattern);
-    }
-
-private:
-    QImage m_pattern;
-};
-
-}  // namespace
 
 class SeveralOutputsOnWaylandTest : public MainWindowFixture {
 protected:

@@ -10,7 +10,7 @@
 #include "platform/core/DisplaySystem.h"
 #include "platform/core/Rounding.h"
 #include "platform/core/Screen.h"
-#include "platform/grab/PortalScreenGrabber.h"
+#include "platform/grab/KWinScreenShot.h"
 #include "platform/grab/ScreenshotPortal.h"
 #include "platform/registry/Registry.h"
 #include "platform/toolkit/ModalSeam.h"
@@ -29,7 +29,13 @@ TEST(WaylandCapturePortalTest, IsTheAutomaticChoiceAndCopiesTheScreenPixelForPix
     const QImage desktop = knownDesktop();
     ASSERT_FALSE(desktop.isNull()) << "MORROWICK_TEST_DESKTOP names no desktop";
     const auto grabber = platform::makeScreenGrabber();
-    ASSERT_NE(dynamic_cast<platform::PortalScreenGrabber*>(grabber.get()), nullptr);
+    // On KDE KWin's own interface, as the session lists this program for it; where the
+    // compositor offers a screen copy, that (ScreenCopyOnWaylandTest).
+    if (!platform::automaticGrabIsScreenCopy()) {
+        ASSERT_EQ(grabber->BackendName(), platform::kwinScreenShotUsable()
+                                              ? QStringLiteral("kwin-screenshot2")
+                                              : QStringLiteral("portal"));
+    }
     capture::Capture capture(*grabber);
 
     // The program's pixels are the device's where Qt's units are logical (sway, KDE, every

@@ -66,6 +66,7 @@ public:
         return image;
     }
     void Sync() override {}
+    QString BackendName() const override { return QStringLiteral("fake-palette"); }
 
 private:
     platform::DeviceCaps m_caps;

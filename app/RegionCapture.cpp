@@ -1,0 +1,28 @@
+#include "app/RegionCapture.h"
+
+#include <QEventLoop>
+
+#include "capture/frmCaptureRectangle.h"
+#include "settings/LastRegion.h"
+
+namespace app {
+
+std::optional<platform::PictureObject> dragRegionOn(const platform::PictureObject& desktop) {
+    // Deletes itself as it unloads.
+    auto* overlay = new capture::frmCaptureRectangle();
+    std::optional<platform::PictureObject> selection;
+    QEventLoop loop;
+    // A region that cannot be stored is still captured; only the repeat misses it.
+    QObject::connect(overlay, &capture::frmCaptureRectangle::RegionSelected,
+                     [](const QRect& region) { settings::SaveLastRegion(region); });
+    QObject::connect(overlay, &capture::frmCaptureRectangle::SelectionMade,
+                     [&selection](const platform::PictureObject& picture) { selection = picture; });
+    QObject::connect(overlay, &capture::frmCaptureRectangle::Unloaded, &loop, &QEventLoop::quit,
+                     Qt::QueuedConnection);
+    overlay->ShowPicture(desktop);
+    overlay->takeKeyboard();
+    loop.exec();
+    return selection;
+}
+
+}  // namespace app

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <optional>
+
+#include "platform/toolkit/PictureObject.h"
+
+// The frozen screen of the rectangle command on its own, without the main window: what the
+// command line's region capture shows.
+namespace app {
+
+// Shows the whole-desktop picture as the frozen screen and waits until the user has
+// dragged a region, which is kept as the last region, or cancelled it (Escape, a click
+// without a drag). None when cancelled.
+std::optional<platform::PictureObject> dragRegionOn(const platform::PictureObject& desktop);
+
+}  // namespace app
