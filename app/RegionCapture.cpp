@@ -1,5 +1,6 @@
 #include "app/RegionCapture.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 
 #include "capture/frmCaptureRectangle.h"
@@ -22,6 +23,8 @@ std::optional<platform::PictureObject> dragRegionOn(const platform::PictureObjec
     overlay->ShowPicture(desktop);
     overlay->takeKeyboard();
     loop.exec();
+    // The unloaded form deletes itself once control is back in an event loop; none follows.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return selection;
 }
 
