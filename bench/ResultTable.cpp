@@ -336,48 +336,24 @@ QList<Row> selectionRowsFor(const QDir& raw, const QString& size) {
              .arg(span),
          size, held, picture, QStringLiteral("MB"), divided(held, picture),
          QStringLiteral("≤ 0.05"), [](double r) { return r <= 0.05; }});
-    const auto resident =
-        medianOf(cycles, difference("residentOwnAfterLast", "residentOwnAfterWarmUp"));
-    rows.append(
-        {QStringLiteral("10 (part) resident set without segments, %1, per picture").arg(span),
-         size,
-         resident,
-         picture,
-         QStringLiteral("MB"),
-         divided(resident, picture),
-         QStringLiteral("none"),
-         {}});
-    const auto heap = medianOf(cycles, difference("heapInUseAfterLast", "heapInUseAfterWarmUp"));
-    rows.append({QStringLiteral("10 (part) heap in use, %1, per picture").arg(span),
-                 size,
-                 heap,
-                 picture,
-                 QStringLiteral("MB"),
-                 divided(heap, picture),
-                 QStringLiteral("none"),
-                 {}});
-    const auto trimmed =
-        medianOf(cycles, difference("residentOwnAfterTrim", "residentOwnAfterWarmUp"));
-    rows.append({QStringLiteral("10 (part) resident set without segments after malloc_trim, "
-                                "%1, per picture")
-                     .arg(span),
-                 size,
-                 trimmed,
-                 picture,
-                 QStringLiteral("MB"),
-                 divided(trimmed, picture),
-                 QStringLiteral("none"),
-                 {}});
-    const auto segments =
-        medianOf(cycles, difference("sharedSegmentsAfterLast", "sharedSegmentsAfterWarmUp"));
-    rows.append({QStringLiteral("10 (part) shared segments, %1, per picture").arg(span),
-                 size,
-                 segments,
-                 picture,
-                 QStringLiteral("MB"),
-                 divided(segments, picture),
-                 QStringLiteral("none"),
-                 {}});
+    // The parts of that growth, for telling where it lies: no target of their own.
+    const auto part = [&](const QString& what, const char* later, const char* earlier) {
+        const auto grown = medianOf(cycles, difference(later, earlier));
+        rows.append({QStringLiteral("10 (part) %1, %2, per picture").arg(what, span),
+                     size,
+                     grown,
+                     picture,
+                     QStringLiteral("MB"),
+                     divided(grown, picture),
+                     QStringLiteral("none"),
+                     {}});
+    };
+    part(QStringLiteral("resident set without segments"), "residentOwnAfterLast",
+         "residentOwnAfterWarmUp");
+    part(QStringLiteral("heap in use"), "heapInUseAfterLast", "heapInUseAfterWarmUp");
+    part(QStringLiteral("resident set without segments after malloc_trim"), "residentOwnAfterTrim",
+         "residentOwnAfterWarmUp");
+    part(QStringLiteral("shared segments"), "sharedSegmentsAfterLast", "sharedSegmentsAfterWarmUp");
     return rows;
 }
 
