@@ -148,7 +148,7 @@ in_package_root() {
 } >"$logs/package-install.log" 2>&1 ||
   { tail -n 20 "$logs/package-install.log" >&2; echo "installing the package: FAILED" >&2; exit 1; }
 package_display=:$((90 + RANDOM % 9))
-in_package_root Xvfb "$package_display" -screen 0 1024x768x24 -nolisten tcp \
+in_package_root Xvfb "$package_display" -screen 0 1024x768x24 -nolisten tcp -noreset \
   >"$logs/package-xvfb.log" 2>&1 &
 in_package_root env DISPLAY="$package_display" Morrowick >"$logs/package-run.log" 2>&1 &
 package_pid=$!
