@@ -19,6 +19,7 @@
 #include "platform/core/DisplayBackends.h"
 #include "platform/core/DisplaySystem.h"
 #include "platform/core/EventPump.h"
+#include "platform/core/FailureKinds.h"
 #include "platform/core/PlatformError.h"
 #include "platform/core/Screen.h"
 #include "platform/grab/ScreenGrabber.h"
@@ -302,12 +303,10 @@ private:
             }
         }
         if (request.clipboard) {
-            try {
-                platform::Clipboard::SetData(picture);
-            } catch (const platform::PlatformError&) {
-                return failure(tr("cannot put the picture on the clipboard"));
-            }
-            platform::Clipboard::keepAfterExit();
+            bool kept = false;
+            platform::skipOnFailure(
+                [&] { kept = platform::Clipboard::SetDataKeptAfterExit(picture); });
+            if (!kept) return failure(tr("cannot put the picture on the clipboard"));
         }
         return kExitDone;
     }

@@ -118,11 +118,14 @@ portal_desktops=(sway gnome)
 # KWin lets only the programs its desktop files list use its own screenshot interface.
 kwin_listed=(--screenshot-program "$PWD/$bin/PortalBench"
   --screenshot-program "$PWD/$build/app/Morrowick")
-# A benchmark program of $bin in the session, its JSON into $raw/FILE.
+# A benchmark program of $bin in the session, its JSON into $raw/FILE. One that fails (a
+# portal that refuses) leaves its rows out of the table; the other desktops still run.
 wayland_bench() {
   scripts/in-wayland-session.sh "$bin/$1" --benchmark_repetitions="$portal_repetitions" \
     --benchmark_enable_random_interleaving=true --benchmark_min_time=0.05 \
-    --benchmark_format=json >"$raw/$2"
+    --benchmark_format=json >"$raw/$2" && return 0
+  echo "$1 failed on $desktop: its rows are left out" >&2
+  rm -f "$raw/$2"
 }
 for desktop in "${portal_desktops[@]}"; do
   listed=()

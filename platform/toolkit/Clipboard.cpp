@@ -149,6 +149,20 @@ std::optional<qint64> keepAfterExit() {
     return pid;
 }
 
+bool SetDataKeptAfterExit(const PictureObject& picture) {
+    if (picture.isEmpty()) throw PlatformError("Invalid picture");
+    if (!qGuiApp) return false;
+    // Not through a clipboard of our own first: under XWayland the compositor bridges the
+    // X11 clipboard to Wayland a moment later, and that could replace what wl-copy took.
+    if (inWaylandSession()) {
+        if (handToWlCopy(PictureMimeData(picture.image()))) return true;
+        if (qtWindowSystem() == WindowSystem::Wayland) return false;
+    }
+    SetData(picture);
+    keepAfterExit();
+    return true;
+}
+
 std::optional<int> serveIfAsked(int argc, char** argv) {
     if (argc != 2 || std::strcmp(argv[1], kServeArgument) != 0) return std::nullopt;
     // Outlive the terminal and the session of the program that started us, and keep no

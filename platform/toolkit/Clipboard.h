@@ -22,6 +22,12 @@ void SetData(const PictureObject& picture);
 // Returns the id of the process started to take it over, once it has.
 std::optional<qint64> keepAfterExit();
 
+// For a program that ends right after: puts the picture on the clipboard so that it stays
+// there once the program has gone. In a Wayland session, also under XWayland, it goes
+// straight to wl-copy, as PNG; elsewhere as SetData, then keepAfterExit. False where the
+// clipboard could not keep it.
+bool SetDataKeptAfterExit(const PictureObject& picture);
+
 // The serving process: main() hands its arguments here first; when they ask for the
 // serving mode this returns the exit code after serving, otherwise nothing.
 std::optional<int> serveIfAsked(int argc, char** argv);
