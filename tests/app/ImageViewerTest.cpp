@@ -91,3 +91,19 @@ TEST_F(ImageViewerTest, ImagesBeyondSixteenBitsOfRangeScrollToTheirFarEnd) {
     EXPECT_NEAR(window->Picture2->Left(), -((h.Max() - 1) * 2 / 15.0f + 4), 0.5);
     EXPECT_LT(window->Picture2->Left(), -(3840 - viewportWidth - 2));
 }
+
+TEST_F(ImageViewerTest, AnEmptyPictureLeavesNoBlankBoxAndNoBars) {
+    window->Picture2->setPicture(solidPicture(900, 800));
+    window->viewer().RefreshScrollBars();
+    window->viewer().RefreshScrollBars();
+    ASSERT_TRUE(window->HScroll1->Visible() && window->VScroll1->Visible());
+
+    window->Picture2->setPicture(platform::PictureObject());
+    window->viewer().RefreshScrollBars();
+    window->viewer().RefreshScrollBars();
+    EXPECT_FALSE(window->HScroll1->Visible());
+    EXPECT_FALSE(window->VScroll1->Visible());
+    // Its border at most, not a box of the old picture's size (15 twips a pixel here).
+    EXPECT_LE(window->Picture2->Width(), 4 * 15);
+    EXPECT_LE(window->Picture2->Height(), 4 * 15);
+}
