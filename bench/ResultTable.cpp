@@ -515,6 +515,18 @@ Fastest fastestOf(const Samples& samples, const QStringList& names) {
     return fastest;
 }
 
+// The files of the whole-process runs, name to size in bytes (process-SIZE-files.txt).
+QMap<QString, double> fileSizes(const QDir& raw, const QString& size) {
+    QMap<QString, double> sizes;
+    QFile list(raw.filePath(QStringLiteral("process-%1-files.txt").arg(size)));
+    if (!list.open(QIODevice::ReadOnly | QIODevice::Text)) return sizes;
+    while (!list.atEnd()) {
+        const QList<QByteArray> fields = list.readLine().simplified().split(' ');
+        if (fields.size() == 2) sizes.insert(QString::fromUtf8(fields[0]), fields[1].toDouble());
+    }
+    return sizes;
+}
+
 QList<Row> wholeProcessRows(const QDir& raw, const QString& size) {
     const QStringList runs = filesMatching(raw, QStringLiteral("process-%1-*.json").arg(size));
     if (runs.isEmpty()) return {};  // a size measured in-process only
@@ -540,7 +552,18 @@ QList<Row> wholeProcessRows(const QDir& raw, const QString& size) {
     rows.append({QStringLiteral("12 Whole process, PNG file, vs the fastest PNG peer (%1)")
                      .arg(fastestPng.name),
                  size, png, fastestPng.median, ms, divided(png, fastestPng.median),
-                 QStringLiteral("≤ 1.0"), [](double r) { return r <= 1.0; }});
+                 QStringLiteral("≤ 0.67"), [](double r) { return r <= 0.67; }});
+    const QMap<QString, double> bytes = fileSizes(raw, size);
+    const auto megabytes = [&](const char* name) -> std::optional<double> {
+        const auto found = bytes.constFind(QLatin1String(name));
+        if (found == bytes.cend()) return std::nullopt;
+        return *found / 1e6;
+    };
+    const auto ourFile = megabytes("ours.png");
+    const auto scrotFile = megabytes("scrot.png");
+    rows.append({QStringLiteral("12 PNG file size vs scrot's"), size, ourFile, scrotFile,
+                 QStringLiteral("MB"), divided(ourFile, scrotFile), QStringLiteral("≤ 1.25"),
+                 [](double r) { return r <= 1.25; }});
     for (const QString& peer : peers) {
         const auto ours = peer.endsWith(QLatin1String("png")) ? png : bmp;
         const auto theirs = median(processes.value(peer));

@@ -1,8 +1,8 @@
 // The settings store against its baselines, printed as a Markdown table:
 //   start: the program started until its window is shown, with a store of 10,000 keys
 //          against the same with an empty store;
-//   read:  one value read from a 60 MB store that was not parsed before, against reading
-//          the file's bytes once.
+//   read:  one value read from a 30 MB store (near the largest the program reads, 32 MB)
+//          that was not parsed before, against reading the file's bytes once.
 // Run as `SettingsStoreBench [RUNS]` on an X display; started with --show-window it is
 // the program itself, reporting "shown" once its window is exposed.
 #include <fcntl.h>
@@ -129,7 +129,7 @@ double readValueMilliseconds() {
     timer.start();
     const settings::SettingValue value =
         settings::ReadSetting(platform::HKEY_CURRENT_USER,
-                              QStringLiteral("Software\\Kelderwyn Software\\Bench\\Key 0199999"),
+                              QStringLiteral("Software\\Kelderwyn Software\\Bench\\Key 0099999"),
                               "Value 1", std::int32_t{-1});
     const double elapsed = double(timer.nsecsElapsed()) / 1e6;
     if (value == settings::SettingValue(std::int32_t{-1})) std::exit(1);
@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
     QTemporaryDir largeHome;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(largeHome.path()));
     const QString folder = QDir(largeHome.path()).filePath("kelderwyn-software");
-    writeStore(folder, storeOfKeys(200000, 4));
+    writeStore(folder, storeOfKeys(100000, 4));
     const QString largePath = QDir(folder).filePath("registry.reg");
     std::vector<double> raw;
     std::vector<double> parsed;

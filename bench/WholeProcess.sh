@@ -32,4 +32,5 @@ for round in $(seq "$rounds"); do
   hyperfine -N --warmup 1 --runs "$runs" --output=pipe --style none \
     --export-json "$raw/process-$size-$round.json" "${arguments[@]}" >/dev/null
 done
-ls -l "$out" >"$raw/process-$size-files.txt"
+# Each file's name and size in bytes, for the table's size rows.
+(cd "$out" && stat -c '%n %s' -- *) >"$raw/process-$size-files.txt"

@@ -142,7 +142,7 @@ done
 "$bin/ResultTable" "$raw" "${sizes[@]}" "${under_managers[@]}" | tee "$results/latest.md"
 
 # The settings store: the program's start with a store of 10,000 keys against an empty
-# store, and one value read from a 60 MB store against reading its bytes.
+# store, and one value read from a 30 MB store against reading its bytes.
 cmake --build "$build" --target SettingsStoreBench
 start_xvfb 24 1920x1080
 DISPLAY=$XVFB_DISPLAY "$bin/SettingsStoreBench" "${BENCH_SETTINGS_RUNS:-15}" \
