@@ -24,8 +24,9 @@ std::optional<qint64> keepAfterExit();
 
 // For a program that ends right after: puts the picture on the clipboard so that it stays
 // there once the program has gone. In a Wayland session, also under XWayland, it goes
-// straight to wl-copy, as PNG; elsewhere as SetData, then keepAfterExit. False where the
-// clipboard could not keep it.
+// straight to wl-copy, as PNG; elsewhere (and under XWayland when wl-copy fails) as
+// SetData, then keepAfterExit. False on Wayland when wl-copy could not take it, where
+// nothing else could keep it.
 bool SetDataKeptAfterExit(const PictureObject& picture);
 
 // The serving process: main() hands its arguments here first; when they ask for the
