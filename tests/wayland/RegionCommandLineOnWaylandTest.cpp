@@ -29,15 +29,8 @@ using testing_support::waitFor;
 
 namespace {
 
-// Whether sway shows a window of the process: its frozen screen is up. sway names
-// XWayland's process for an X window, so an X window is looked for on XWayland's display.
+// Whether sway shows a window of the process: its frozen screen is up.
 bool showsWindowOf(qint64 pid) {
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        const auto found = testing_support::runProgram(
-            QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                        QStringLiteral("--pid"), QString::number(pid)});
-        return found.exitCode == 0 && !found.output.trimmed().isEmpty();
-    }
     const auto tree = testing_support::runProgram(
         QStringLiteral("swaymsg"),
         {QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_tree")});
@@ -58,6 +51,11 @@ protected:
     void SetUp() override {
         if (qEnvironmentVariable("XDG_CURRENT_DESKTOP") != QLatin1String("sway"))
             GTEST_SKIP() << "only sway tells which windows a program shows";
+        // Under XWayland sway takes the frozen screen, a window no manager frames, in a
+        // moment after its X server maps it, and the test cannot see when: a press sent
+        // before goes to the window below.
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            GTEST_SKIP() << "the pointer's events cannot be timed for XWayland";
         // The pointer's image would stand in the pictures of the pattern, and in those of
         // the tests after this one. Set first: a seat setting made later takes the seat's
         // devices off it.
@@ -99,11 +97,13 @@ protected:
         return process;
     }
 
-    // Press at one point, release at another, as a user's mouse.
+    // The pointer to a point over the frozen screen of the process, as a user's mouse.
+    bool pointAt(QPoint point) { return pointer->moveTo(point, screen->virtualSize()); }
+
+    // Press at one point, release at another.
     bool drag(QPoint from, QPoint to) {
-        const QSize desktop = screen->virtualSize();
-        return pointer->moveTo(from, desktop) && pointer->press() &&
-               pointer->moveTo((from + to) / 2, desktop) && pointer->moveTo(to, desktop) &&
+        return pointAt(from) && pointer->press() &&
+               pointer->moveTo((from + to) / 2, screen->virtualSize()) && pointAt(to) &&
                pointer->release();
     }
 
@@ -177,8 +177,7 @@ TEST_F(RegionCommandLineOnWaylandTest, AClickWithoutADragCancelsWithStatusOne) {
         start({QStringLiteral("--rectangle"), QStringLiteral("none.png")});
     ASSERT_TRUE(
         waitFor([&] { return showsWindowOf(region->processId()); }, std::chrono::seconds(20)));
-    const QSize desktop = screen->virtualSize();
-    ASSERT_TRUE(pointer->moveTo({200, 200}, desktop) && pointer->press() && pointer->release());
+    ASSERT_TRUE(pointAt({200, 200}) && pointer->press() && pointer->release());
     EXPECT_EQ(finished(*region), 1);
     EXPECT_TRUE(QString::fromLocal8Bit(region->readAllStandardError()).contains("cancelled"));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("none.png"))));
