@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include "platform/toolkit/Clipboard.h"
@@ -52,5 +53,27 @@ TEST(OutputOnWaylandTest, PictureOutlivesTheProgramForOtherPrograms) {
     EXPECT_EQ(firstDifference(QImage::fromData(pasted.output, "PNG"), image), "");
 
     // Leaves the session's clipboard empty, which ends the server.
+    runProgram(QStringLiteral("wl-copy"), {QStringLiteral("--clear")});
+}
+
+// `--clipboard` from a key binding: the program ends at once and the screen stays
+// pasteable, handed straight to wl-copy also under XWayland.
+TEST(OutputOnWaylandTest, CommandLineClipboardStaysPasteableAfterTheProgramEnds) {
+    const QImage desktop = knownDesktop();
+    ASSERT_FALSE(desktop.isNull()) << "MORROWICK_TEST_DESKTOP names no desktop";
+    QProcess program;
+    program.setProgram(QStringLiteral(MORROWICK_EXECUTABLE));
+    program.setArguments({QStringLiteral("--clipboard")});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QGuiApplication::platformName());
+    environment.remove(QStringLiteral("MORROWICK_GRAB"));
+    program.setProcessEnvironment(environment);
+    program.start();
+    ASSERT_TRUE(program.waitForFinished(60000)) << "the program did not end";
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    const auto pasted = runProgram(QStringLiteral("wl-paste"),
+                                   {QStringLiteral("--type"), QStringLiteral("image/png")});
+    EXPECT_EQ(pasted.exitCode, 0);
+    EXPECT_EQ(firstDifference(QImage::fromData(pasted.output, "PNG"), desktop), "");
     runProgram(QStringLiteral("wl-copy"), {QStringLiteral("--clear")});
 }
