@@ -19,11 +19,7 @@ start_xvfb() {
   log=$(mktemp)
   xvfb_logs+=("$log")
   mkfifo "$fifo"
-  # -noreset: a server that resets when its last client leaves refuses the connections made
-  # meanwhile, and the scripts' probes (xprop, xdotool) come and go between a manager's start
-  # and the tests.
-  Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -dpi 96 -nolisten tcp -noreset \
-    +extension MIT-SHM "$@" \
+  Xvfb -displayfd 3 -screen 0 "${size}x${depth}" -dpi 96 -nolisten tcp +extension MIT-SHM "$@" \
     3>"$fifo" >"$log" 2>&1 &
   xvfb_pids+=($!)
   read -r -t 20 number <"$fifo" || true

@@ -12,7 +12,10 @@ source "$scripts/xvfb.sh"
 # shellcheck source=scripts/window-manager.sh
 source "$scripts/window-manager.sh"
 trap 'stop_window_manager; stop_xvfbs' EXIT
-start_xvfb 24 1280x1024
+# -noreset: a server that resets when its last client leaves refuses the connections made
+# meanwhile, and the checks that the manager is up come and go while its probe window
+# connects. The display is this run's alone, so nothing else sees the state it keeps.
+start_xvfb 24 1280x1024 -noreset
 export DISPLAY=$XVFB_DISPLAY
 start_window_manager "$manager"
 export MORROWICK_TEST_WINDOW_MANAGER=$manager
