@@ -257,7 +257,7 @@ private:
             return handOn(picture, request);
         }
         // Asked before anything is grabbed: without a region there is nothing to wait for.
-        std::optional<QRect> lastRegion;
+        std::optional<QRectF> lastRegion;
         if (request.region == Region::Last) {
             lastRegion = settings::ReadLastRegion();
             if (!lastRegion)
@@ -266,24 +266,18 @@ private:
                        "the frozen screen yet"));
         }
         try {
-            if (portalAlone || screenCopy) {
-                picture = platform::PictureObject(grabber->GrabWholeDesktop());
-            } else {
-                capture::Capture capture(*grabber);
-                const QSize size = grabber->DesktopSize();
-                picture = capture.GrabWindowImageOrThrow(grabber->GetDesktopWindow(), false, 0, 0,
-                                                         size.width(), size.height());
-            }
+            picture = capture::Capture(*grabber).GrabDesktopImageOrThrow();
         } catch (const platform::PlatformError& error) {
             return failure(
                 tr("cannot grab the screen: %1").arg(QString::fromStdString(error.what())));
         }
         if (picture.isEmpty()) return failure(tr("cannot grab the screen"));
         if (lastRegion) {
-            const QRect onScreen = lastRegion->intersected(picture.image().rect());
-            if (onScreen.isEmpty())
+            const platform::DesktopLayout desktop = picture.desktop();
+            const QImage region = desktop.cut(picture.image(), desktop.toPicture(*lastRegion));
+            if (region.isNull())
                 return failure(tr("no region to capture again: the last one lies off the screen"));
-            picture = platform::PictureObject(picture.image().copy(onScreen));
+            picture = platform::PictureObject(region);
         }
         if (request.region == Region::Dragged) {
             const std::optional<platform::PictureObject> selection = dragRegionOn(picture);

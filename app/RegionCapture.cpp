@@ -15,7 +15,7 @@ std::optional<platform::PictureObject> dragRegionOn(const platform::PictureObjec
     QEventLoop loop;
     // A region that cannot be stored is still captured; only the repeat misses it.
     QObject::connect(overlay, &capture::frmCaptureRectangle::RegionSelected,
-                     [](const QRect& region) { settings::SaveLastRegion(region); });
+                     [](const QRectF& logical) { settings::SaveLastRegion(logical); });
     QObject::connect(overlay, &capture::frmCaptureRectangle::SelectionMade,
                      [&selection](const platform::PictureObject& picture) { selection = picture; });
     QObject::connect(overlay, &capture::frmCaptureRectangle::Unloaded, &loop, &QEventLoop::quit,

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/toolkit/PictureObject.h"
+#include "platform/core/PictureObject.h"
 
 // The frozen screen of the rectangle command on its own, without the main window: what the
 // command line's region capture shows.

@@ -237,7 +237,7 @@ capture::frmCaptureRectangle& frmScreenCapture::ShowRectangleOverlay() {
     auto* overlay = new capture::frmCaptureRectangle();
     // A region that cannot be stored is still taken; only the command line's repeat misses it.
     connect(overlay, &capture::frmCaptureRectangle::RegionSelected, this,
-            [](const QRect& region) { settings::SaveLastRegion(region); });
+            [](const QRectF& logical) { settings::SaveLastRegion(logical); });
     connect(overlay, &capture::frmCaptureRectangle::SelectionMade, this,
             &frmScreenCapture::TakeOverlaySelection);
     connect(overlay, &capture::frmCaptureRectangle::Cancelled, this,
@@ -287,15 +287,11 @@ void frmScreenCapture::mnuNewWindow_Click() {
 }
 
 void frmScreenCapture::GrabDesktopIntoPicture2() {
-    const platform::WindowHandle desktop = m_grabber.GetDesktopWindow();
-    // The screen's size in pixels, exact: its twips divided by a factor rounded to a
-    // whole number would miss or add pixels at most DPIs.
-    const std::int32_t width = platform::Screen::PixelWidth();
-    const std::int32_t height = platform::Screen::PixelHeight();
     // The old picture goes first: the grab can then reuse its memory instead of holding
-    // two screens' worth while it runs. Either way Picture2 ends with the new picture.
+    // two screens' worth while it runs. Either way Picture2 ends with the new picture,
+    // every pixel of every output, with the desktop's layout.
     Picture2->setPicture({});
-    Picture2->setPicture(m_capture.GrabWindowImage(desktop, false, 0, 0, width, height));
+    Picture2->setPicture(m_capture.GrabDesktopImage());
 }
 
 bool frmScreenCapture::SnapWholeScreen() {

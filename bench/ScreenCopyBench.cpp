@@ -26,7 +26,7 @@ bool screenCopyShows(const QImage& pattern) {
     const QImage expected = pattern.convertToFormat(QImage::Format_RGB32);
     for (QDeadlineTimer deadline(20000); !deadline.hasExpired(); QTest::qWait(100)) {
         try {
-            if (platform::wayland::copyDesktop() == expected) return true;
+            if (platform::wayland::copyDesktop().image() == expected) return true;
         } catch (const platform::PlatformError&) {
             return false;
         }
@@ -47,7 +47,8 @@ void captureInto(benchmark::State& state, platform::ScreenGrabber& grabber, QSiz
 }
 
 void copyAlone(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(platform::wayland::copyDesktop().constBits());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(platform::wayland::copyDesktop().image().constBits());
 }
 
 void portalAlone(benchmark::State& state) {

@@ -36,11 +36,35 @@ platform::PictureObject Capture::GrabWindowImage(platform::WindowHandle window, 
 platform::PictureObject Capture::GrabWindowImageOrThrow(platform::WindowHandle window,
                                                         bool clientArea, int left, int top,
                                                         int width, int height) {
+    return withPalette(window, [&] {
+        return platform::PictureObject(
+            m_grabber.BitBlt(window, clientArea, left, top, width, height));
+    });
+}
+
+platform::PictureObject Capture::GrabDesktopImage() {
+    try {
+        return GrabDesktopImageOrThrow();
+    } catch (const platform::PlatformError&) {
+        return {};
+    }
+}
+
+platform::PictureObject Capture::GrabDesktopImageOrThrow() {
+    return withPalette(m_grabber.GetDesktopWindow(), [&] { return m_grabber.GrabDesktop(); });
+}
+
+platform::PictureObject Capture::withPalette(platform::WindowHandle window,
+                                             const std::function<platform::PictureObject()>& grab) {
     const platform::DeviceCaps caps = m_grabber.GetDeviceCaps(window);
     const bool copyPalette = caps.rcPalette && caps.sizePalette == kPaletteSize;
     QList<QRgb> palette;
     if (copyPalette) palette = m_grabber.GetSystemPaletteEntries(window, 0, kPaletteSize);
-    QImage bitmap = m_grabber.BitBlt(window, clientArea, left, top, width, height);
+    platform::PictureObject grabbed = grab();
+    const platform::DesktopLayout desktop = grabbed.desktop();
+    // The only reference to the pixels, so giving them a palette changes them in place.
+    QImage bitmap = grabbed.image();
+    grabbed = {};
     if (!copyPalette && bitmap.format() == QImage::Format_Indexed8) {
         // A palette of another size is not carried along; the indices are resolved
         // now so the picture still shows the screen's colours.
@@ -48,7 +72,8 @@ platform::PictureObject Capture::GrabWindowImageOrThrow(platform::WindowHandle w
             coveringAllIndices(m_grabber.GetSystemPaletteEntries(window, 0, caps.sizePalette)));
         bitmap = std::move(bitmap).convertToFormat(QImage::Format_RGB32);
     }
-    return MakePictureObject(std::move(bitmap), palette);
+    platform::PictureObject picture = MakePictureObject(std::move(bitmap), palette);
+    return picture.isEmpty() ? picture : platform::PictureObject(picture.image(), desktop);
 }
 
 }  // namespace capture

@@ -2,9 +2,10 @@
 
 #include <QImage>
 #include <QList>
+#include <functional>
 
+#include "platform/core/PictureObject.h"
 #include "platform/grab/ScreenGrabber.h"
-#include "platform/toolkit/PictureObject.h"
 
 namespace capture {
 
@@ -27,8 +28,15 @@ public:
     // The same, for callers that tell the user why a grab failed: throws PlatformError.
     platform::PictureObject GrabWindowImageOrThrow(platform::WindowHandle window, bool clientArea,
                                                    int left, int top, int width, int height);
+    // The whole desktop, every output, as GrabWindowImage would take the desktop window,
+    // carrying where each output lies in it. The empty picture when it cannot be made.
+    platform::PictureObject GrabDesktopImage();
+    platform::PictureObject GrabDesktopImageOrThrow();
 
 private:
+    platform::PictureObject withPalette(platform::WindowHandle window,
+                                        const std::function<platform::PictureObject()>& grab);
+
     platform::ScreenGrabber& m_grabber;
 };
 

@@ -7,18 +7,20 @@
 
 #include "capture/frmCaptureRectangle.h"
 #include "platform/toolkit/LineShape.h"
+#include "platform/toolkit/OutputWindows.h"
 #include "platform/toolkit/PictureSurface.h"
 
 namespace capture {
 
 using platform::PictureSurface;
 
-FrozenOutput::FrozenOutput(frmCaptureRectangle& owner, const platform::DesktopOutput& output)
+FrozenOutput::FrozenOutput(frmCaptureRectangle& owner, const platform::OutputPlace& output)
     : QWidget(nullptr, owner.windowFlags()), m_owner(owner), m_surface(new PictureSurface(this)) {
     // The owner keeps the keyboard: it is the window the capture opened with.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setCursor(Qt::CrossCursor);
-    setScreen(output.screen);
+    QScreen& screen = platform::screenOf(output);
+    setScreen(&screen);
 
     const platform::PictureObject& picture = owner.Picture1->Picture();
     m_surface->setContainerScale(platform::ContainerScale::Pixels);
@@ -26,17 +28,19 @@ FrozenOutput::FrozenOutput(frmCaptureRectangle& owner, const platform::DesktopOu
     m_surface->setPicture(picture);
     // The whole picture, shifted so the output's part lies on the window: in this output's
     // widget units, which may be larger than the owner's where its scale is.
-    const qreal ratio = output.screen->devicePixelRatio();
-    m_surface->setGeometry(
-        QRectF(QPointF(-output.area.topLeft()) / ratio, QSizeF(picture.image().size()) / ratio)
-            .toAlignedRect());
+    const double perUnit =
+        platform::DesktopLayout::picturePixelsPerUnit(output, screen.devicePixelRatio());
+    m_surface->setPicturePixelsPerUnit(perUnit);
+    m_surface->setGeometry(QRectF(QPointF(-output.inPicture.topLeft()) / perUnit,
+                                  QSizeF(picture.image().size()) / perUnit)
+                               .toAlignedRect());
     for (platform::LineShape* line :
          {owner.Line1.get(), owner.Line2.get(), owner.Line3.get(), owner.Line4.get()})
         line->drawAlsoOn(*m_surface);
     owner.band.attachTo(*m_surface);
     // Sized as its output from the start: sway keeps a window made full screen before it
     // shows at the size it first had, and fills the rest of the output with black.
-    resize(output.screen->geometry().size());
+    resize(screen.geometry().size());
     setWindowState(Qt::WindowFullScreen);
 }
 

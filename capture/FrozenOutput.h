@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "platform/toolkit/DesktopOutputs.h"
+#include "platform/core/DesktopLayout.h"
 
 namespace platform {
 class PictureSurface;
@@ -21,7 +21,7 @@ class frmCaptureRectangle;
 class FrozenOutput : public QWidget {
     Q_OBJECT
 public:
-    FrozenOutput(frmCaptureRectangle& owner, const platform::DesktopOutput& output);
+    FrozenOutput(frmCaptureRectangle& owner, const platform::OutputPlace& output);
     ~FrozenOutput() override;
 
     platform::PictureSurface* surface() const { return m_surface; }

@@ -6,8 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/core/PictureObject.h"
 #include "platform/toolkit/Control.h"
-#include "platform/toolkit/PictureObject.h"
 
 class QWidget;
 

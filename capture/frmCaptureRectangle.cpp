@@ -10,6 +10,7 @@
 #include "platform/core/FailureKinds.h"
 #include "platform/core/Screen.h"
 #include "platform/toolkit/LineShape.h"
+#include "platform/toolkit/OutputWindows.h"
 #include "platform/toolkit/PictureSurface.h"
 
 namespace capture {
@@ -69,31 +70,41 @@ void frmCaptureRectangle::ShowPicture(const platform::PictureObject& picture) {
     platform::DoEvents();
     // Shares the pixels of the picture handed in: the screen is not copied to be shown.
     Picture1->setPicture(picture);
+    m_desktop = picture.desktop();
+    const auto& outputs = m_desktop.outputs();
     if (platform::windowsCanBePlaced()) {
+        // One window over the whole screen; the picture may hold more pixels than the screen
+        // has (a Wayland desktop's screen copy under XWayland).
+        // (0 where the layout does not know Qt's units: the device's pixels then.)
+        Picture1->setPicturePixelsPerUnit(
+            platform::DesktopLayout::picturePixelsPerUnit(outputs.front(), 0));
         Show();
     } else {
-        const auto outputs = platform::desktopOutputs(picture.image().size());
         coverOutput(outputs.front());
         Show();
-        platform::keepFullScreenOn(*this, *outputs.front().screen);
+        platform::keepFullScreenOn(*this, platform::screenOf(outputs.front()));
         for (auto output = outputs.begin() + 1; output != outputs.end(); ++output)
-            coverAlso(*output);
+            openWindowOn(*output);
     }
     band.Dragging = false;
 }
 
-void frmCaptureRectangle::coverOutput(const platform::DesktopOutput& output) {
+void frmCaptureRectangle::coverOutput(const platform::OutputPlace& output) {
+    QScreen& screen = platform::screenOf(output);
+    const double perUnit =
+        platform::DesktopLayout::picturePixelsPerUnit(output, screen.devicePixelRatio());
+    Picture1->setPicturePixelsPerUnit(perUnit);
     // The picture's top-left pixel is the desktop's top-left corner.
-    const QPointF shift = QPointF(output.area.topLeft()) / output.screen->devicePixelRatio();
+    const QPointF shift = QPointF(output.inPicture.topLeft()) / perUnit;
     Picture1->move(Picture1->pos() - shift.toPoint());
-    setScreen(output.screen);
+    setScreen(&screen);
     setWindowState(Qt::WindowFullScreen);
 }
 
-FrozenOutput& frmCaptureRectangle::coverAlso(const platform::DesktopOutput& output) {
+FrozenOutput& frmCaptureRectangle::openWindowOn(const platform::OutputPlace& output) {
     auto& cover = *m_furtherOutputs.emplace_back(std::make_unique<FrozenOutput>(*this, output));
     cover.show();
-    platform::keepFullScreenOn(cover, *output.screen);
+    platform::keepFullScreenOn(cover, platform::screenOf(output));
     return cover;
 }
 
@@ -105,8 +116,17 @@ void frmCaptureRectangle::takeKeyboard() {
 }
 
 void frmCaptureRectangle::handOverSelection() {
-    platform::runEachStep([&] { emit RegionSelected(band.copiedRegion()); },
-                          [&] { emit SelectionMade(picRectangle->Image()); }, [&] { Unload(); });
+    const QRect region = band.copiedRegion();
+    platform::runEachStep([&] { emit RegionSelected(m_desktop.toLogical(region)); },
+                          [&] {
+                              // Where the picture holds an output enlarged, the band's copy is
+                              // of the enlarged pixels: the region is the output's own.
+                              emit SelectionMade(m_desktop.holdsEveryOutputOneToOne()
+                                                     ? picRectangle->Image()
+                                                     : platform::PictureObject(m_desktop.cut(
+                                                           Picture1->Picture().image(), region)));
+                          },
+                          [&] { Unload(); });
 }
 
 void frmCaptureRectangle::cancel() {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "capture/RubberBand.h"
-#include "platform/toolkit/DesktopOutputs.h"
+#include "platform/core/DesktopLayout.h"
 #include "platform/toolkit/Form.h"
 
 namespace platform {
@@ -30,9 +30,9 @@ public:
 
     // Shows the picture over the whole screen; returns once the form is shown.
     void ShowPicture(const platform::PictureObject& picture);
-    // Shows the output's part of the picture on a window of its own, which goes with this
-    // form. ShowPicture calls it for every further output on Wayland.
-    FrozenOutput& coverAlso(const platform::DesktopOutput& output);
+    // Opens a window of its own on the output, which shows the output's part of the picture
+    // and goes with this form. ShowPicture calls it for every further output on Wayland.
+    FrozenOutput& openWindowOn(const platform::OutputPlace& output);
     // Takes the keys from whatever window had them, so Escape reaches the frozen screen
     // when no window of the program had the focus before it (a command run from a key
     // binding or a terminal).
@@ -45,8 +45,8 @@ public:
 
 signals:
     // The region the release selected, before the form unloads: where it lies in the
-    // picture, then its pixels.
-    void RegionSelected(const QRect& region);
+    // desktop's logical coordinates, then its pixels, as the outputs under it show them.
+    void RegionSelected(const QRectF& logical);
     void SelectionMade(const platform::PictureObject& selection);
     // A release that selected nothing, or the Escape key: the form unloads with no selection.
     void Cancelled();
@@ -60,11 +60,12 @@ protected:
 private:
     void Form_Load();
     // Wayland, where no window can be placed or span outputs: full screen on its output.
-    void coverOutput(const platform::DesktopOutput& output);
+    void coverOutput(const platform::OutputPlace& output);
     void handOverSelection();
     void cancel();
 
     std::vector<std::unique_ptr<FrozenOutput>> m_furtherOutputs;
+    platform::DesktopLayout m_desktop;
 };
 
 }  // namespace capture

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "platform/toolkit/PictureObject.h"
+#include "platform/core/PictureObject.h"
 
 namespace output {
 

@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
+#include "platform/core/PictureObject.h"
 #include "platform/toolkit/Form.h"
-#include "platform/toolkit/PictureObject.h"
 
 namespace output {
 

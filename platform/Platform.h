@@ -9,6 +9,10 @@
 //                             FailureKinds.h    skip a failing step / end silently / end in a message
 //             Units           Screen.h          twips per (device) pixel, the whole screen in twips and pixels
 //                             Twips.h           twips <-> pixels <-> Qt's widget units; Rounding.h: half-to-even
+//                             DesktopLayout.h   a whole-desktop picture's outputs: logical places, scales,
+//                                               device pixels, Qt's units; regions cut as the outputs show them
+//             Pictures        PictureObject.h   shared pixels with an optional palette, handle 0 if empty,
+//                                               and the desktop's layout where it is a grab of the whole
 //             Display         DisplayCheck.h    whether the display answers, before Qt starts
 //                             DisplaySystem.h   Wayland session or not, the window system Qt draws
 //                                               on, whether windows can be placed
@@ -24,12 +28,11 @@
 //                             Activation.h      Activate: becoming active among the program's own windows
 //                             Monitors.h        the monitor a window opens on, and whether a place
 //                                               lies on any monitor
-//                             DesktopOutputs.h  the outputs and their parts of the whole-desktop
-//                                               picture, for windows that each cover one
+//                             OutputWindows.h   the screen of a grabbed output, and a full-screen window
+//                                               kept on it
 //                             Control.h         a control's place and size in its container's unit
 //                             Label.h           labels: caption, AutoSize, font name, Click
-//             Pictures        PictureObject.h   shared pixels with an optional palette, handle 0 if empty
-//                             PictureSurface.h  picture boxes: Picture, Image, Cls, PaintPicture, mouse
+//             Pictures        PictureSurface.h  picture boxes: Picture, Image, Cls, PaintPicture, mouse
 //                             LineShape.h       dotted lines drawn over a surface
 //             Controls        ScrollBar16.h     16-bit scroll bars with a Change event
 //                             Toolbar.h         buttons by 1-based index, key, tool tip, picture, style
@@ -70,10 +73,12 @@
 //                               the bounded connection and the shared-memory buffers beneath
 // clang-format on
 #include "platform/core/App.h"
+#include "platform/core/DesktopLayout.h"
 #include "platform/core/DisplayCheck.h"
 #include "platform/core/DisplaySystem.h"
 #include "platform/core/EventPump.h"
 #include "platform/core/FailureKinds.h"
+#include "platform/core/PictureObject.h"
 #include "platform/core/PlatformError.h"
 #include "platform/core/Rounding.h"
 #include "platform/core/Screen.h"
@@ -90,7 +95,6 @@
 #include "platform/toolkit/Clipboard.h"
 #include "platform/toolkit/CommonDialog.h"
 #include "platform/toolkit/Control.h"
-#include "platform/toolkit/DesktopOutputs.h"
 #include "platform/toolkit/DesktopWindows.h"
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/ImageList.h"
@@ -98,8 +102,8 @@
 #include "platform/toolkit/LineShape.h"
 #include "platform/toolkit/MessageBox.h"
 #include "platform/toolkit/Monitors.h"
+#include "platform/toolkit/OutputWindows.h"
 #include "platform/toolkit/PictureMimeData.h"
-#include "platform/toolkit/PictureObject.h"
 #include "platform/toolkit/PictureSurface.h"
 #include "platform/toolkit/PrintForm.h"
 #include "platform/toolkit/ScrollBar16.h"

@@ -10,8 +10,9 @@
 //   application key  Software\Kelderwyn Software\<application title>\Main
 //                    MainLeft, MainTop, MainWidth, MainHeight (twips, REG_DWORD)
 //                    LastRegionLeft, LastRegionTop, LastRegionWidth, LastRegionHeight (the
-//                    last region dragged on the frozen screen, in the whole-desktop
-//                    picture's pixels, REG_DWORD)
+//                    last region dragged on the frozen screen, in the desktop's logical
+//                    coordinates, LastRegionUnitsPerPixel of them a logical pixel, 1 where
+//                    that is missing; REG_DWORD)
 //   instance key     Software\Kelderwyn Software\<executable name>\Main
 //                    FormCaption (the instance number the next window takes)
 // Renaming the executable moves only the instance key.
@@ -31,6 +32,7 @@ inline constexpr QLatin1StringView kLastRegionLeft{"LastRegionLeft"};
 inline constexpr QLatin1StringView kLastRegionTop{"LastRegionTop"};
 inline constexpr QLatin1StringView kLastRegionWidth{"LastRegionWidth"};
 inline constexpr QLatin1StringView kLastRegionHeight{"LastRegionHeight"};
+inline constexpr QLatin1StringView kLastRegionUnitsPerPixel{"LastRegionUnitsPerPixel"};
 
 // The defaults the readers pass: texts for the position and the instance number, numbers
 // for the size.

@@ -2,6 +2,7 @@
 
 #include "platform/core/PlatformError.h"
 #include "platform/grab/DesktopPicture.h"
+#include "platform/grab/QtScreenLayout.h"
 #include "platform/grab/ScreenshotPortal.h"
 
 namespace platform {
@@ -18,9 +19,11 @@ QImage PortalScreenGrabber::BitBlt(WindowHandle window, bool, int left, int top,
 
 void PortalScreenGrabber::Sync() { waitForCompositorFrame(); }
 
-QImage PortalScreenGrabber::GrabWholeDesktop() {
+PictureObject PortalScreenGrabber::GrabDesktop() {
     if (programHasWindows()) Sync();
-    return takeDesktopPicture();
+    QImage picture = takeDesktopPicture();
+    DesktopLayout layout = layoutOfQtScreens(picture.size());
+    return PictureObject(std::move(picture), std::move(layout));
 }
 
 QString PortalScreenGrabber::BackendName() const { return QStringLiteral("portal"); }

@@ -18,7 +18,7 @@ public:
     // Returns once the compositor has had every change to this program's windows and has
     // drawn the screen once more since.
     void Sync() override;
-    QImage GrabWholeDesktop() override;
+    PictureObject GrabDesktop() override;
     QString BackendName() const override;
 
 protected:

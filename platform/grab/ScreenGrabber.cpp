@@ -20,9 +20,11 @@ QSize ScreenGrabber::DesktopSize() {
     return screen->virtualSize();
 }
 
-QImage ScreenGrabber::GrabWholeDesktop() {
+PictureObject ScreenGrabber::GrabDesktop() {
     const QSize size = DesktopSize();
-    return BitBlt(GetDesktopWindow(), false, 0, 0, size.width(), size.height());
+    QImage picture = BitBlt(GetDesktopWindow(), false, 0, 0, size.width(), size.height());
+    const QSize grabbed = picture.size();
+    return PictureObject(std::move(picture), DesktopLayout::singleOutput(grabbed));
 }
 
 bool automaticGrabIsPortal() {

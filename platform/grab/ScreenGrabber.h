@@ -8,6 +8,8 @@
 #include <QtGlobal>
 #include <memory>
 
+#include "platform/core/PictureObject.h"
+
 namespace platform {
 
 using WindowHandle = quintptr;  // an X window id; 0 = none
@@ -40,10 +42,11 @@ public:
     // The whole screen in device pixels: every monitor, as far as the desktop reaches.
     // By default Qt's screens tell; a grabber with a display of its own asks it.
     virtual QSize DesktopSize();
-    // The whole screen as one picture in device pixels, also where the program has not
-    // started Qt's GUI side (the command line). By default the desktop window's grab at
-    // DesktopSize(); a grabber handed whole pictures gives them as they come.
-    virtual QImage GrabWholeDesktop();
+    // The whole desktop as one picture, with where each output lies in it (its layout),
+    // also where the program has not started Qt's GUI side (the command line). By default
+    // the desktop window's grab at DesktopSize(), its one output in device pixels; a grabber
+    // handed whole pictures gives them as they come.
+    virtual PictureObject GrabDesktop();
     // Returns once every request sent so far (a hide, a move) has reached the server.
     virtual void Sync() = 0;
     // Readies the memory of the first whole-screen grab in the background, so that grab

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "platform/toolkit/PictureObject.h"
+#include "platform/core/PictureObject.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "platform/toolkit/PictureObject.h"
+#include "platform/core/PictureObject.h"
 
 // The desktop clipboard (on X11 the CLIPBOARD selection).
 namespace platform::Clipboard {

@@ -60,7 +60,7 @@ private:
         // In the screen's pixels. Qt rounds the local position to whole widget units; the
         // position in the window keeps the fraction a pixel is of one when Qt scales
         // (events made by hand may carry the local one there instead).
-        const qreal ratio = devicePixelRatioF();
+        const qreal ratio = m_surface.picturePixelsPerUnit();
         const QPointF offset(mapTo(window(), QPoint()));
         QPointF local = event->position();
         const QPointF inWindow = event->scenePosition() - offset;
@@ -227,7 +227,7 @@ void PictureSurface::PaintPicture(const PictureObject& picture, float x1, float 
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(placed.topLeft(), image, placed.translated(-shift));
     painter.end();
-    m_canvas->update(coveringWidgetUnits(placed, m_canvas->devicePixelRatioF()));
+    m_canvas->update(coveringWidgetUnits(placed, picturePixelsPerUnit()));
 }
 
 void PictureSurface::setMousePointer(int pointer) {
@@ -236,6 +236,15 @@ void PictureSurface::setMousePointer(int pointer) {
         m_canvas->setCursor(Qt::CrossCursor);
     else
         m_canvas->unsetCursor();
+}
+
+void PictureSurface::setPicturePixelsPerUnit(double pixels) {
+    m_picturePixelsPerUnit = pixels;
+    m_canvas->update();
+}
+
+double PictureSurface::picturePixelsPerUnit() const {
+    return m_picturePixelsPerUnit > 0 ? m_picturePixelsPerUnit : m_canvas->devicePixelRatioF();
 }
 
 void PictureSurface::SetFocus() {
@@ -250,13 +259,13 @@ void PictureSurface::addLine(LineShape* line) { m_lines.push_back(line); }
 void PictureSurface::removeLine(LineShape* line) { std::erase(m_lines, line); }
 
 void PictureSurface::linesChanged(const QRect& area) {
-    if (!area.isEmpty()) m_canvas->update(coveringWidgetUnits(area, m_canvas->devicePixelRatioF()));
+    if (!area.isEmpty()) m_canvas->update(coveringWidgetUnits(area, picturePixelsPerUnit()));
 }
 
 void PictureSurface::paintCanvas(QPainter& painter, const QRegion& exposedUnits) {
     // Drawn in pixels, so the picture shows one image pixel per screen pixel whatever
     // Qt's scale factor.
-    const qreal ratio = painter.device()->devicePixelRatioF();
+    const qreal ratio = picturePixelsPerUnit();
     painter.scale(1 / ratio, 1 / ratio);
     QRegion exposed;
     for (const QRect& units : exposedUnits) {

@@ -5,8 +5,8 @@
 #include <QImage>
 #include <vector>
 
+#include "platform/core/PictureObject.h"
 #include "platform/toolkit/Control.h"
-#include "platform/toolkit/PictureObject.h"
 
 namespace platform {
 
@@ -52,6 +52,13 @@ public:
     int MousePointer() const { return m_mousePointer; }
     void setMousePointer(int pointer);
 
+    // Picture pixels per widget unit: by default the device's pixels per unit, so the
+    // picture shows one pixel per device pixel. A window that shows its output's part of a
+    // whole-desktop picture holding that output enlarged sets the picture's own (its mouse
+    // events and lines then measure picture pixels too); 0 goes back to the default.
+    void setPicturePixelsPerUnit(double pixels);
+    double picturePixelsPerUnit() const;
+
     // Inside size in pixels.
     float ScaleWidth() const;
     float ScaleHeight() const;
@@ -90,6 +97,7 @@ private:
     QColor m_foreColor{Qt::black};
     bool m_autoSize = false;
     int m_mousePointer = DefaultPointer;
+    double m_picturePixelsPerUnit = 0;
     std::vector<LineShape*> m_lines;
 };
 

@@ -8,6 +8,6 @@ bool screenCopyOffered() { return false; }
 
 std::unique_ptr<ScreenGrabber> makeScreenCopyGrabber() { return nullptr; }
 
-QImage copyDesktop() { throw PlatformError("this build has no screen copy"); }
+PictureObject copyDesktop() { throw PlatformError("this build has no screen copy"); }
 
 }  // namespace platform::wayland

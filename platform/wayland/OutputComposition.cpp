@@ -2,10 +2,10 @@
 
 #include <wayland-client-protocol.h>
 
-#include <QPainter>
 #include <QRegion>
 #include <QTransform>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -91,7 +91,8 @@ QImage asShown(QImage image, int transform) {
     return image;
 }
 
-void drawFrame(QImage& picture, const QRect& place, const OutputFrame& frame) {
+// The frame's format, once its memory is known to be readable as the compositor tells it.
+QImage::Format readableFormat(const OutputFrame& frame) {
     const QImage::Format format = imageFormat(frame.format);
     if (format == QImage::Format_Invalid)
         throw PlatformError("the compositor copies the screen in a pixel format (" +
@@ -99,23 +100,35 @@ void drawFrame(QImage& picture, const QRect& place, const OutputFrame& frame) {
     if (qsizetype(frame.stride) <
         qsizetype(frame.width) * QImage::toPixelFormat(format).bitsPerPixel() / 8)
         throw PlatformError("the compositor's rows are shorter than its outputs are wide");
+    return format;
+}
+
+QSize shownSize(const OutputFrame& frame) {
+    return frame.transform & 1 ? QSize(frame.height, frame.width)
+                               : QSize(frame.width, frame.height);
+}
+
+double scaleOf(const OutputFrame& frame) {
+    return frame.logical.width() > 0 ? double(shownSize(frame).width()) / frame.logical.width()
+                                     : 1.0;
+}
+
+// The frame into the picture at its place; a frame of another size than its place is
+// enlarged to it and keeps its own pixels, which it returns.
+QImage drawFrame(QImage& picture, const QRect& place, const OutputFrame& frame) {
+    const QImage::Format format = readableFormat(frame);
     if (frame.transform == WL_OUTPUT_TRANSFORM_NORMAL && isFourBytesARGB(format) &&
         place.size() == QSize(frame.width, frame.height)) {
         copyFourByteRows(frame, picture, place.topLeft());
-        return;
+        return {};
     }
     const QImage shown = asShown(uprightFrame(frame, format), frame.transform);
-    if (shown.size() == place.size()) {
-        for (int y = 0; y < shown.height(); ++y)
-            std::memcpy(picture.scanLine(place.y() + y) + place.x() * 4, shown.constScanLine(y),
-                        std::size_t(shown.width()) * 4);
-        return;
-    }
-    // An output of a lower scale than the highest.
-    QPainter painter(&picture);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(place, shown);
+    const bool oneToOne = shown.size() == place.size();
+    const QImage placed = oneToOne ? shown : platform::resampledByNearest(shown, place.size());
+    for (int y = 0; y < placed.height(); ++y)
+        std::memcpy(picture.scanLine(place.y() + y) + place.x() * 4, placed.constScanLine(y),
+                    std::size_t(placed.width()) * 4);
+    return oneToOne ? QImage() : shown;
 }
 
 }  // namespace
@@ -125,24 +138,48 @@ int shmBytesPerPixel(std::uint32_t format) {
     return known == QImage::Format_Invalid ? 0 : QImage::toPixelFormat(known).bitsPerPixel() / 8;
 }
 
-QImage composeOutputs(const std::vector<OutputFrame>& frames, int scale) {
+PictureObject composeOutputs(const std::vector<OutputFrame>& frames) {
     if (frames.empty()) throw PlatformError("the compositor shows no outputs");
     QRect box;
-    for (const OutputFrame& frame : frames) box |= frame.logical;
-    QImage picture(box.size() * scale, QImage::Format_RGB32);
+    double scale = 0;
+    for (const OutputFrame& frame : frames) {
+        box |= frame.logical;
+        scale = std::max(scale, scaleOf(frame));
+    }
+    // Each output's corner on the nearest picture pixel; an output at the highest scale
+    // spans exactly its device pixels, so it is copied 1:1.
+    std::vector<QRect> places;
+    QRect covered;
+    for (const OutputFrame& frame : frames) {
+        const QPointF corner = QPointF(frame.logical.topLeft() - box.topLeft()) * scale;
+        const QSize size = scaleOf(frame) >= scale * 0.999
+                               ? shownSize(frame)
+                               : (QSizeF(frame.logical.size()) * scale).toSize();
+        places.emplace_back(QPoint(int(std::lround(corner.x())), int(std::lround(corner.y()))),
+                            size);
+        covered |= places.back();
+    }
+    QImage picture(QSize(covered.right() + 1, covered.bottom() + 1), QImage::Format_RGB32);
     if (picture.isNull()) throw PlatformError("no memory for the screen copy");
     QRegion uncovered(picture.rect());
-    for (const OutputFrame& frame : frames) {
-        const QRect place((frame.logical.topLeft() - box.topLeft()) * scale,
-                          frame.logical.size() * scale);
-        drawFrame(picture, place, frame);
-        uncovered -= place;
+    std::vector<OutputPlace> outputs;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const OutputFrame& frame = frames[i];
+        QImage ownPixels = drawFrame(picture, places[i], frame);
+        uncovered -= places[i];
+        // Qt measures a wlroots desktop in logical pixels.
+        outputs.push_back({.name = frame.name,
+                           .logical = frame.logical,
+                           .units = frame.logical,
+                           .inPicture = places[i],
+                           .ownPixels = std::move(ownPixels),
+                           .devicePixels = shownSize(frame)});
     }
     for (const QRect& rect : uncovered)
         for (int y = rect.top(); y <= rect.bottom(); ++y)
             std::fill_n(reinterpret_cast<quint32*>(picture.scanLine(y)) + rect.left(), rect.width(),
                         kOpaque);
-    return picture;
+    return PictureObject(std::move(picture), DesktopLayout(std::move(outputs), scale));
 }
 
 }  // namespace platform::wayland

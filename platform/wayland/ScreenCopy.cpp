@@ -35,6 +35,7 @@ struct Output {
     QPoint position;  // wl_output's, which wlroots leaves at 0,0
     std::optional<QPoint> logicalPosition;
     std::optional<QSize> logicalSize;
+    QString name;  // xdg-output's, as Qt names the screen
 
     // xdg-output's place; without it, grim's guess from wl_output.
     QRect logical() const {
@@ -71,7 +72,9 @@ const zxdg_output_v1_listener kXdgOutputListener = {
         static_cast<Output*>(data)->logicalSize = QSize(width, height);
     },
     [](void*, zxdg_output_v1*) {},
-    [](void*, zxdg_output_v1*, const char*) {},
+    [](void* data, zxdg_output_v1*, const char* name) {
+        static_cast<Output*>(data)->name = QString::fromUtf8(name);
+    },
     [](void*, zxdg_output_v1*, const char*) {},
 };
 
@@ -115,18 +118,6 @@ public:
 
     CompositorConnection& connection() { return m_connection; }
     const std::vector<std::unique_ptr<Output>>& outputs() const { return m_outputs; }
-
-    // grim's: every output at the highest scale.
-    int scale() const {
-        int highest = 1;
-        for (const auto& output : m_outputs) highest = std::max(highest, output->scale);
-        return highest;
-    }
-    QSize pictureSize() const {
-        QRect box;
-        for (const auto& output : m_outputs) box |= output->logical();
-        return box.size() * scale();
-    }
 
     wl_shm& shm() {
         if (!m_shm) {
@@ -188,7 +179,7 @@ const zwlr_screencopy_frame_v1_listener kWlrFrameListener = {
     },
 };
 
-QImage copyWithWlrScreencopy(Desktop& desktop) {
+PictureObject copyWithWlrScreencopy(Desktop& desktop) {
     CompositorConnection& connection = desktop.connection();
     const auto* global = connection.find(zwlr_screencopy_manager_v1_interface.name);
     if (!global) throw PlatformError("the compositor no longer offers wlroots' screencopy");
@@ -238,9 +229,9 @@ QImage copyWithWlrScreencopy(Desktop& desktop) {
     for (const auto& frame : frames) {
         copies.push_back({frame->buffer->pixels(), frame->format, frame->size.width(),
                           frame->size.height(), frame->stride, frame->yInverted,
-                          frame->output->transform, frame->output->logical()});
+                          frame->output->transform, frame->output->logical(), frame->output->name});
     }
-    return composeOutputs(copies, desktop.scale());
+    return composeOutputs(copies);
 }
 
 // One output's capture through ext-image-copy-capture.
@@ -309,7 +300,7 @@ const ext_image_copy_capture_frame_v1_listener kExtFrameListener = {
     },
 };
 
-QImage copyWithExtImageCopyCapture(Desktop& desktop) {
+PictureObject copyWithExtImageCopyCapture(Desktop& desktop) {
     CompositorConnection& connection = desktop.connection();
     const auto* sourcesGlobal =
         connection.find(ext_output_image_capture_source_manager_v1_interface.name);
@@ -373,9 +364,9 @@ QImage copyWithExtImageCopyCapture(Desktop& desktop) {
         const ShmBuffer& buffer = *capture->buffer;
         copiesMade.push_back({buffer.pixels(), buffer.format(), buffer.width(), buffer.height(),
                               buffer.stride(), false, capture->transform,
-                              capture->output->logical()});
+                              capture->output->logical(), capture->output->name});
     }
-    return composeOutputs(copiesMade, desktop.scale());
+    return composeOutputs(copiesMade);
 }
 
 Clock::time_point after(std::chrono::milliseconds bound) { return Clock::now() + bound; }
@@ -395,7 +386,7 @@ std::optional<ScreenCopyProtocol> offeredScreenCopyProtocol(std::chrono::millise
     return std::nullopt;
 }
 
-QImage copyScreen(ScreenCopyProtocol protocol, std::chrono::milliseconds bound) {
+PictureObject copyScreen(ScreenCopyProtocol protocol, std::chrono::milliseconds bound) {
     Desktop desktop(after(bound));
     switch (protocol) {
         case ScreenCopyProtocol::WlrScreencopy:
@@ -404,10 +395,6 @@ QImage copyScreen(ScreenCopyProtocol protocol, std::chrono::milliseconds bound) 
             return copyWithExtImageCopyCapture(desktop);
     }
     throw PlatformError("no such screen copy protocol");
-}
-
-QSize screenCopySize(std::chrono::milliseconds bound) {
-    return Desktop(after(bound)).pictureSize();
 }
 
 }  // namespace platform::wayland

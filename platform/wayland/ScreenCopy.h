@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QImage>
-#include <QSize>
 #include <chrono>
 #include <optional>
+
+#include "platform/core/PictureObject.h"
 
 namespace platform::wayland {
 
@@ -17,9 +17,6 @@ std::optional<ScreenCopyProtocol> offeredScreenCopyProtocol(std::chrono::millise
 // Every output copied through the protocol into shared memory and composed into one
 // picture (see composeOutputs), on a connection of its own. Throws PlatformError naming
 // the reason when the compositor refuses, fails or does not answer within the bound.
-QImage copyScreen(ScreenCopyProtocol protocol, std::chrono::milliseconds bound);
-
-// The size copyScreen's picture has now, from the outputs' layout alone. Throws as it does.
-QSize screenCopySize(std::chrono::milliseconds bound);
+PictureObject copyScreen(ScreenCopyProtocol protocol, std::chrono::milliseconds bound);
 
 }  // namespace platform::wayland

@@ -5,6 +5,7 @@
 
 #include "platform/core/PlatformError.h"
 #include "platform/grab/DesktopPicture.h"
+#include "platform/grab/QtScreenLayout.h"
 #include "platform/grab/ScreenshotPortal.h"
 #include "platform/wayland/ScreenCopy.h"
 
@@ -29,10 +30,10 @@ public:
     QImage BitBlt(WindowHandle window, bool, int left, int top, int width, int height) override {
         if (window != 0) throw PlatformError("On Wayland only the whole screen can be grabbed");
         if (width <= 0 || height <= 0) throw PlatformError("An image needs a positive size");
-        return cutFromDesktopPicture(GrabWholeDesktop(), left, top, width, height);
+        return cutFromDesktopPicture(GrabDesktop().image(), left, top, width, height);
     }
 
-    QImage GrabWholeDesktop() override {
+    PictureObject GrabDesktop() override {
         if (programHasWindows()) Sync();
         return takeDesktop();
     }
@@ -47,8 +48,8 @@ public:
     }
 
 private:
-    QImage takeDesktop() {
-        if (m_portalTakesOver) return takePortalScreenshot();
+    PictureObject takeDesktop() {
+        if (m_portalTakesOver) return portalPicture();
         try {
             return copyScreen(m_protocol, kCopyBound);
         } catch (const PlatformError& error) {
@@ -57,8 +58,14 @@ private:
                          "screenshot portal takes the pictures from now on.\n",
                          error.what());
             m_portalTakesOver = true;
-            return takePortalScreenshot();
+            return portalPicture();
         }
+    }
+
+    static PictureObject portalPicture() {
+        QImage picture = takePortalScreenshot();
+        DesktopLayout layout = layoutOfQtScreens(picture.size());
+        return PictureObject(std::move(picture), std::move(layout));
     }
 
     ScreenCopyProtocol m_protocol;
@@ -74,7 +81,7 @@ std::unique_ptr<ScreenGrabber> makeScreenCopyGrabber() {
     return offered ? std::make_unique<ScreenCopyGrabber>(*offered) : nullptr;
 }
 
-QImage copyDesktop() {
+PictureObject copyDesktop() {
     const auto offered = offeredOnce();
     if (!offered) throw PlatformError("the compositor offers no screen copy");
     return copyScreen(*offered, kCopyBound);

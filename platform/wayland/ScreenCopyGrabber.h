@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QImage>
 #include <memory>
 
+#include "platform/core/PictureObject.h"
 #include "platform/grab/ScreenGrabber.h"
 
 namespace platform::wayland {
@@ -22,6 +22,6 @@ std::unique_ptr<ScreenGrabber> makeScreenCopyGrabber();
 // The copy alone: the whole desktop as the compositor's screen copy gives it now, without
 // waiting for this program's windows and without the portal to fall back on. Throws
 // PlatformError where no protocol is offered or the copy fails.
-QImage copyDesktop();
+PictureObject copyDesktop();
 
 }  // namespace platform::wayland

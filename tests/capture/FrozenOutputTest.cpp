@@ -43,7 +43,12 @@ protected:
         QObject::connect(overlay, &capture::frmCaptureRectangle::Unloaded, [this] { ++unloads; });
         overlay->ShowPicture(platform::PictureObject(pattern));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay));
-        further = &overlay->coverAlso({QGuiApplication::primaryScreen(), kFurther});
+        further = &overlay->openWindowOn({.name = QGuiApplication::primaryScreen()->name(),
+                                          .logical = kFurther,
+                                          .units = {},
+                                          .inPicture = kFurther,
+                                          .ownPixels = {},
+                                          .devicePixels = kFurther.size()});
         ASSERT_TRUE(QTest::qWaitForWindowExposed(further));
     }
     void TearDown() override { delete overlay.data(); }

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "app/frmScreenCapture.h"
+#include "platform/core/PictureObject.h"
 #include "platform/grab/ScreenGrabber.h"
 #include "platform/registry/Registry.h"
-#include "platform/toolkit/PictureObject.h"
 #include "support/StoredNames.h"
 
 // A placement value as the settings store holds it now, by its stored name ("MainLeft").

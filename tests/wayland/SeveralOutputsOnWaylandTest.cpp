@@ -17,7 +17,7 @@
 #include "capture/frmCaptureRectangle.h"
 #include "platform/core/DisplaySystem.h"
 #include "platform/grab/ScreenshotPortal.h"
-#include "platform/toolkit/DesktopOutputs.h"
+#include "platform/toolkit/OutputWindows.h"
 #include "platform/toolkit/PictureSurface.h"
 #include "platform/toolkit/Toolbar.h"
 #include "support/CaptureTestSupport.h"

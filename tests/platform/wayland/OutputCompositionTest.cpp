@@ -28,8 +28,9 @@ bool opaque(const QImage& picture) {
 // A frame over the memory of `buffer`, which the compositor would have written.
 OutputFrame frameOf(const QImage& buffer, std::uint32_t format, QRect logical,
                     bool yInverted = false, int transform = WL_OUTPUT_TRANSFORM_NORMAL) {
-    return {buffer.constBits(),         format,    buffer.width(), buffer.height(),
-            int(buffer.bytesPerLine()), yInverted, transform,      logical};
+    return {
+        buffer.constBits(), format,    buffer.width(), buffer.height(), int(buffer.bytesPerLine()),
+        yInverted,          transform, logical,        QString()};
 }
 
 }  // namespace
@@ -67,8 +68,9 @@ TEST(OutputCompositionTest, OneOutputComesOutAsShownWhateverTheBuffersLayout) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QImage picture = composeOutputs(
-            {frameOf(c.buffer, c.format, shown.rect(), c.yInverted, c.transform)}, 1);
+        const QImage picture =
+            composeOutputs({frameOf(c.buffer, c.format, shown.rect(), c.yInverted, c.transform)})
+                .image();
         EXPECT_EQ(firstDifference(picture, shown), "");
         EXPECT_TRUE(opaque(picture));
     }
@@ -83,8 +85,8 @@ TEST(OutputCompositionTest, OutputsStandAtTheirLogicalPlacesAtTheHighestScale) {
     right.fill(QColor(200, 40, 90));
     const QImage picture =
         composeOutputs({frameOf(left, WL_SHM_FORMAT_XRGB8888, QRect(0, 0, 20, 15)),
-                        frameOf(right, WL_SHM_FORMAT_XRGB8888, QRect(20, 0, 10, 5))},
-                       2);
+                        frameOf(right, WL_SHM_FORMAT_XRGB8888, QRect(20, 0, 10, 5))})
+            .image();
 
     QImage expected(60, 30, QImage::Format_RGB32);
     expected.fill(Qt::black);
@@ -103,5 +105,69 @@ TEST(OutputCompositionTest, RefusesFramesItCannotRead) {
     OutputFrame shortRows = frameOf(buffer, WL_SHM_FORMAT_XRGB8888, buffer.rect());
     shortRows.stride = 12;
     for (const OutputFrame& frame : {unknownFormat, shortRows})
-        EXPECT_THROW(composeOutputs({frame}, 1), platform::PlatformError);
+        EXPECT_THROW(composeOutputs({frame}), platform::PlatformError);
+}
+
+// A desktop of mixed scales, each pixel of each output coded with its output and place: the
+// highest-scale output stands 1:1; a lower one is enlarged by whole-pixel replication where
+// the factor is whole, aligned, none shifted; a region on any one output is that output's
+// own device pixels, and the place it is kept under repeats it.
+TEST(OutputCompositionTest, MixedScalesKeepEveryOutputsOwnPixels) {
+    struct Output {
+        QSize mode;
+        QRect logical;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Output> outputs;
+        double pictureScale;
+    };
+    const Case cases[] = {
+        {"2 left of 1", {{{64, 40}, {0, 0, 32, 20}}, {{30, 20}, {32, 0, 30, 20}}}, 2.0},
+        {"1 left of 2", {{{30, 20}, {0, 0, 30, 20}}, {{64, 40}, {30, 0, 32, 20}}}, 2.0},
+        {"1 above 2", {{{30, 20}, {0, 0, 30, 20}}, {{64, 40}, {0, 20, 32, 20}}}, 2.0},
+        {"1.5 beside 1", {{{60, 48}, {0, 0, 40, 32}}, {{30, 20}, {40, 0, 30, 20}}}, 1.5},
+        {"1.25 beside 1", {{{50, 40}, {0, 0, 40, 32}}, {{30, 20}, {40, 0, 30, 20}}}, 1.25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<QImage> shown;
+        for (std::size_t index = 0; index < c.outputs.size(); ++index)
+            shown.push_back(testing_support::knownPattern(c.outputs[index].mode, int(index) + 1));
+        std::vector<OutputFrame> frames;
+        for (std::size_t index = 0; index < shown.size(); ++index)
+            frames.push_back(
+                frameOf(shown[index], WL_SHM_FORMAT_XRGB8888, c.outputs[index].logical));
+        const platform::PictureObject picture = composeOutputs(frames);
+        const platform::DesktopLayout desktop = picture.desktop();
+        EXPECT_DOUBLE_EQ(desktop.pictureScale(), c.pictureScale);
+        ASSERT_EQ(desktop.outputs().size(), shown.size());
+        for (std::size_t index = 0; index < shown.size(); ++index) {
+            SCOPED_TRACE(index);
+            const platform::OutputPlace& output = desktop.outputs()[index];
+            const QPoint corner = (QPointF(output.logical.topLeft()) * c.pictureScale).toPoint();
+            EXPECT_EQ(output.inPicture.topLeft(), corner);
+            const double factor = c.pictureScale / output.scale();
+            if (factor == 1.0) {
+                EXPECT_EQ(firstDifference(picture.image().copy(output.inPicture), shown[index]),
+                          "");
+            } else if (factor == 2.0) {
+                EXPECT_EQ(firstDifference(picture.image().copy(output.inPicture),
+                                          shown[index].scaled(shown[index].size() * 2)),
+                          "");
+            }
+            // Regions on the output, at its corner, its far corner and inside, in the
+            // output's device pixels.
+            for (const QRect device :
+                 {QRect(0, 0, 7, 5), QRect(3, 2, 11, 9),
+                  QRect(QPoint(0, 0), output.devicePixels).adjusted(5, 4, 0, 0)}) {
+                SCOPED_TRACE(device.x());
+                const QRectF logical(
+                    QPointF(output.logical.topLeft()) + QPointF(device.topLeft()) / output.scale(),
+                    QSizeF(device.size()) / output.scale());
+                const QImage region = desktop.cut(picture.image(), desktop.toPicture(logical));
+                EXPECT_EQ(firstDifference(region, shown[index].copy(device)), "");
+            }
+        }
+    }
 }

@@ -19,7 +19,7 @@ TEST(KWinUnlistedProgramTest, IsRefusedAndCapturesThroughThePortalFromThenOn) {
     ASSERT_EQ(grabber->BackendName(), QStringLiteral("kwin-screenshot2"));
 
     // As the command line takes it.
-    const QImage whole = grabber->GrabWholeDesktop();
+    const QImage whole = grabber->GrabDesktop().image();
 
     EXPECT_EQ(firstDifference(whole, desktop), "");
     EXPECT_EQ(grabber->BackendName(), QStringLiteral("portal"));
