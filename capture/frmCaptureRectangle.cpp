@@ -79,6 +79,10 @@ void frmCaptureRectangle::ShowPicture(const platform::PictureObject& picture) {
         Picture1->setPicturePixelsPerUnit(
             platform::DesktopLayout::picturePixelsPerUnit(outputs.front(), 0));
         Show();
+        // Monitors at different Qt scales: the form's twips measure the primary's units,
+        // which hold the screen only on the primary.
+        platform::placeInDevicePixels(
+            *this, QRect(0, 0, platform::Screen::PixelWidth(), platform::Screen::PixelHeight()));
     } else {
         coverOutput(outputs.front());
         Show();

@@ -1,5 +1,7 @@
 #include "platform/toolkit/OutputWindows.h"
 
+#include <qpa/qplatformwindow.h>
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -18,6 +20,11 @@ QScreen& screenOf(const OutputPlace& output) {
     QScreen* primary = QGuiApplication::primaryScreen();
     if (!primary) throw PlatformError("No screen");
     return *primary;
+}
+
+void placeInDevicePixels(QWidget& window, const QRect& devicePixels) {
+    if (QWindow* handle = window.windowHandle())
+        if (QPlatformWindow* native = handle->handle()) native->setGeometry(devicePixels);
 }
 
 void keepFullScreenOn(QWidget& window, QScreen& screen) {

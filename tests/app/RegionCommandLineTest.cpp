@@ -12,7 +12,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "capture/Capture.h"
 #include "platform/grab/DesktopBackground.h"
+#include "platform/grab/ScreenGrabber.h"
 #include "support/CaptureTestSupport.h"
 #include "support/ExternalProgram.h"
 #include "support/PicturePatterns.h"
@@ -35,13 +37,18 @@ protected:
         ASSERT_TRUE(platform::setDesktopBackground(pattern));
     }
 
-    std::unique_ptr<QProcess> start(const QStringList& arguments) {
+    // Qt's scale factors for the program's screens, as QT_SCREEN_SCALE_FACTORS takes them;
+    // none by default.
+    std::unique_ptr<QProcess> start(const QStringList& arguments,
+                                    const QString& screenScaleFactors = {}) {
         auto process = std::make_unique<QProcess>();
         process->setProgram(QStringLiteral(MORROWICK_EXECUTABLE));
         process->setArguments(arguments);
         process->setWorkingDirectory(folder.path());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.path());
+        if (!screenScaleFactors.isEmpty())
+            environment.insert(QStringLiteral("QT_SCREEN_SCALE_FACTORS"), screenScaleFactors);
         process->setProcessEnvironment(environment);
         process->start();
         return process;
@@ -103,6 +110,46 @@ TEST_F(RegionCommandLineTest, ADragWritesExactlyItsPixelsAndTheLastRegionRepeats
     ASSERT_EQ(finished(*again), 0) << again->readAllStandardError().toStdString();
     EXPECT_EQ(
         firstDifference(QImage(path(QStringLiteral("again.bmp")), "bmp"), later.copy(dragged)), "");
+}
+
+// Two RandR monitors (left, and right the primary) at different Qt scales: the frozen screen
+// shows every screen pixel as it was, and a drag gives the pixels under it, on either
+// monitor and across both. Where the primary is the monitor at 2, Qt's pointer positions
+// over it come in its whole units (every other device pixel): only the other monitor is
+// exact to the pixel there.
+TEST_F(RegionCommandLineTest, MonitorsAtTheirOwnQtScalesGiveThePixelsUnderTheDrag) {
+    if (qEnvironmentVariable("MORROWICK_TEST_MONITORS") != QLatin1String("primary-right"))
+        GTEST_SKIP() << "needs the display of two monitors side by side, the right one primary";
+    const int half = screen.width() / 2;
+    struct Drag {
+        const char* factors;
+        const char* where;
+        QPoint from;
+        QPoint to;
+    };
+    const Drag drags[] = {
+        {"left=2;right=1", "left monitor", {201, 301}, {402, 453}},
+        {"left=2;right=1", "right monitor", {half + 139, 77}, {half + 340, 228}},
+        {"left=2;right=1", "across the border", {half - 101, 500}, {half + 99, 651}},
+        {"left=1;right=2", "left monitor", {201, 301}, {402, 453}},
+    };
+    for (const Drag& drag : drags) {
+        SCOPED_TRACE(std::string(drag.factors) + ", " + drag.where);
+        const QRect dragged(drag.from,
+                            QSize(drag.to.x() - drag.from.x(), drag.to.y() - drag.from.y()));
+        const std::unique_ptr<QProcess> region =
+            start({QStringLiteral("--rectangle"), QStringLiteral("region.png")}, drag.factors);
+        ASSERT_TRUE(frozenScreenShown(*region));
+        const auto grabber = platform::makeScreenGrabber();
+        EXPECT_EQ(firstDifference(capture::Capture(*grabber).GrabDesktopImage().image(), pattern),
+                  "")
+            << "the frozen screen";
+        ASSERT_TRUE(this->drag(drag.from, drag.to));
+        ASSERT_EQ(finished(*region), 0) << region->readAllStandardError().toStdString();
+        EXPECT_EQ(firstDifference(QImage(path(QStringLiteral("region.png")), "png"),
+                                  pattern.copy(dragged)),
+                  "");
+    }
 }
 
 TEST_F(RegionCommandLineTest, ARegionOnTheClipboardIsPasteableAfterTheProgramEnds) {
