@@ -206,8 +206,7 @@ private:
             return failure(
                 tr("cannot capture the active window: Wayland lets no program see "
                    "the windows of others"));
-        const bool portalAlone = wayland && platform::automaticGrabIsPortal();
-        const bool screenCopy = wayland && platform::automaticGrabIsScreenCopy();
+        const bool grabsWithoutQt = wayland && platform::grabsWithoutQt(platform::chosenGrab());
         const QByteArray display = qgetenv("DISPLAY");
         std::unique_ptr<platform::ScreenGrabber> grabber;
         if (!wayland) {
@@ -224,7 +223,7 @@ private:
         if (request.region == Region::Dragged) platform::Screen::chooseWholeScaleFactors();
         const std::unique_ptr<QCoreApplication> application =
             request.region == Region::Dragged ? std::make_unique<QApplication>(argc, argv)
-            : (wayland && !portalAlone && !screenCopy) || request.clipboard
+            : (wayland && !grabsWithoutQt) || request.clipboard
                 ? std::make_unique<QGuiApplication>(argc, argv)
                 : std::make_unique<QCoreApplication>(argc, argv);
         platform::keepDispatcherChoiceToThisProcess();

@@ -13,8 +13,8 @@
 
 #include "capture/Capture.h"
 #include "platform/core/PlatformError.h"
+#include "platform/grab/ScreenCopyGrabber.h"
 #include "platform/grab/ScreenshotPortal.h"
-#include "platform/wayland/ScreenCopyGrabber.h"
 #include "support/BenchApplication.h"
 #include "support/WaylandScene.h"
 
@@ -26,7 +26,7 @@ bool screenCopyShows(const QImage& pattern) {
     const QImage expected = pattern.convertToFormat(QImage::Format_RGB32);
     for (QDeadlineTimer deadline(20000); !deadline.hasExpired(); QTest::qWait(100)) {
         try {
-            if (platform::wayland::copyDesktop().image() == expected) return true;
+            if (platform::copyDesktop().image() == expected) return true;
         } catch (const platform::PlatformError&) {
             return false;
         }
@@ -47,8 +47,7 @@ void captureInto(benchmark::State& state, platform::ScreenGrabber& grabber, QSiz
 }
 
 void copyAlone(benchmark::State& state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(platform::wayland::copyDesktop().image().constBits());
+    for (auto _ : state) benchmark::DoNotOptimize(platform::copyDesktop().image().constBits());
 }
 
 void portalAlone(benchmark::State& state) {

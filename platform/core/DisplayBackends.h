@@ -16,8 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/grab/ScreenGrabber.h"
-#include "platform/toolkit/DesktopWindows.h"
+#include "platform/core/DesktopWindowKinds.h"
 
 // The services a native display backend gives, each as a plain interface with one factory.
 // The build compiles either the X11 factories (x11/X11DisplayBackends.cpp) or ones that
@@ -117,11 +116,5 @@ public:
     virtual std::optional<QString> screenQtCannotPaint() = 0;
 };
 std::unique_ptr<DisplayProbe> makeDisplayProbe();
-
-// backend is Automatic, X11Shm or X11GetImage.
-std::unique_ptr<ScreenGrabber> makeNativeScreenGrabber(GrabBackend backend);
-// Throws PlatformError where the display cannot be opened or this build has no backend.
-std::unique_ptr<ScreenGrabber> makeNativeScreenGrabberForDisplay(const QByteArray& displayName,
-                                                                 GrabBackend backend);
 
 }  // namespace platform

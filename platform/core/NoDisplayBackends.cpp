@@ -39,10 +39,4 @@ std::unique_ptr<DisplayProbe> makeDisplayProbe() {
     return std::make_unique<NameOnlyDisplayProbe>();
 }
 
-std::unique_ptr<ScreenGrabber> makeNativeScreenGrabber(GrabBackend) { return nullptr; }
-
-std::unique_ptr<ScreenGrabber> makeNativeScreenGrabberForDisplay(const QByteArray&, GrabBackend) {
-    throw PlatformError("No X server to grab the screen from");
-}
-
 }  // namespace platform

@@ -3,14 +3,13 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "platform/core/DisplayBackends.h"
 #include "platform/core/DisplaySystem.h"
 #include "platform/core/PlatformError.h"
-#include "platform/grab/KWinScreenShot.h"
 #include "platform/grab/KWinScreenShotGrabber.h"
+#include "platform/grab/NativeScreenGrabber.h"
 #include "platform/grab/PortalScreenGrabber.h"
 #include "platform/grab/QtScreenGrabber.h"
-#include "platform/wayland/ScreenCopyGrabber.h"
+#include "platform/grab/ScreenCopyGrabber.h"
 
 namespace platform {
 
@@ -27,32 +26,39 @@ PictureObject ScreenGrabber::GrabDesktop() {
     return PictureObject(std::move(picture), DesktopLayout::singleOutput(grabbed));
 }
 
-bool automaticGrabIsPortal() {
+GrabChoice chosenGrab() {
     const QString forced = qEnvironmentVariable("MORROWICK_GRAB");
-    if (forced == QLatin1String("portal")) return true;
-    // Under XWayland too: the X server there sees only the X windows, not the screen.
-    return forced != QLatin1String("qt") && forced != QLatin1String("x11") && inWaylandSession() &&
-           !automaticGrabIsScreenCopy();
+    if (forced == QLatin1String("portal")) return GrabChoice::ScreenshotPortal;
+    if (forced == QLatin1String("qt")) return GrabChoice::Qt;
+    // Under XWayland too: the X server there sees only the X windows, not the screen. The
+    // compositor's copy and KWin's interface take it on a connection of their own.
+    if (forced == QLatin1String("x11") || !inWaylandSession()) return GrabChoice::NativeDisplay;
+    return screenCopyOffered() ? GrabChoice::CompositorCopy : GrabChoice::DesktopScreenshot;
 }
 
-bool automaticGrabIsScreenCopy() {
-    // Under XWayland too, on a connection of its own to the compositor.
-    return qEnvironmentVariable("MORROWICK_GRAB").isEmpty() && inWaylandSession() &&
-           wayland::screenCopyOffered();
+bool grabsWithoutQt(GrabChoice choice) {
+    return choice == GrabChoice::CompositorCopy || choice == GrabChoice::DesktopScreenshot ||
+           choice == GrabChoice::ScreenshotPortal;
 }
 
 namespace {
 
 std::unique_ptr<ScreenGrabber> automaticGrabber() {
-    if (automaticGrabIsScreenCopy()) return wayland::makeScreenCopyGrabber();
-    // KWin hands over raw pixels where its portal would encode a PNG file first.
-    if (automaticGrabIsPortal() && qEnvironmentVariable("MORROWICK_GRAB").isEmpty() &&
-        kwinScreenShotUsable())
-        return std::make_unique<KWinScreenShotGrabber>();
-    if (automaticGrabIsPortal()) return std::make_unique<PortalScreenGrabber>();
-    if (qEnvironmentVariable("MORROWICK_GRAB") == QLatin1String("qt"))
-        return std::make_unique<QtScreenGrabber>();
-    if (auto grabber = makeNativeScreenGrabber(GrabBackend::Automatic)) return grabber;
+    switch (chosenGrab()) {
+        case GrabChoice::CompositorCopy:
+            if (auto grabber = makeScreenCopyGrabber()) return grabber;
+            break;
+        case GrabChoice::DesktopScreenshot:
+            // KWin hands over raw pixels where its portal would encode a PNG file first.
+            return std::make_unique<KWinScreenShotGrabber>();
+        case GrabChoice::ScreenshotPortal:
+            return std::make_unique<PortalScreenGrabber>();
+        case GrabChoice::Qt:
+            return std::make_unique<QtScreenGrabber>();
+        case GrabChoice::NativeDisplay:
+            if (auto grabber = makeNativeScreenGrabber(GrabBackend::Automatic)) return grabber;
+            break;
+    }
     return std::make_unique<QtScreenGrabber>();
 }
 
@@ -67,7 +73,7 @@ std::unique_ptr<ScreenGrabber> makeScreenGrabber(GrabBackend backend) {
         case GrabBackend::Qt:
             return std::make_unique<QtScreenGrabber>();
         case GrabBackend::ScreenCopy:
-            if (auto grabber = wayland::makeScreenCopyGrabber()) return grabber;
+            if (auto grabber = makeScreenCopyGrabber()) return grabber;
             throw PlatformError("The compositor offers no screen copy");
         case GrabBackend::X11Shm:
         case GrabBackend::X11GetImage:

@@ -80,11 +80,20 @@ enum class GrabBackend { Automatic, X11Shm, X11GetImage, Qt, Portal, ScreenCopy 
 // xcb). Tests and benchmarks may force a backend; a forced backend that cannot work here
 // throws PlatformError.
 std::unique_ptr<ScreenGrabber> makeScreenGrabber(GrabBackend backend = GrabBackend::Automatic);
-// Whether Automatic picks the portal here.
-bool automaticGrabIsPortal();
-// Whether Automatic picks the compositor's screen copy here. Like the portal, it needs
-// none of Qt's GUI side.
-bool automaticGrabIsScreenCopy();
+
+// What Automatic takes the pictures with here: the one decision, made each time from the
+// session and MORROWICK_GRAB as they are then.
+enum class GrabChoice {
+    NativeDisplay,      // X11 (shared memory, else get-image), else Qt's grab
+    Qt,                 // Qt's own screen grab
+    CompositorCopy,     // the compositor's own screen copy (wlroots desktops)
+    DesktopScreenshot,  // KWin's screenshot interface where it serves us, else the portal
+    ScreenshotPortal,   // the desktop's screenshot portal alone
+};
+GrabChoice chosenGrab();
+// Whether the choice takes its pictures on a connection of its own, needing none of Qt's
+// GUI side when the program shows no window.
+bool grabsWithoutQt(GrabChoice choice);
 
 // A grabber with a connection of its own to another X display.
 std::unique_ptr<ScreenGrabber> makeScreenGrabberForDisplay(

@@ -1,20 +1,13 @@
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
-// The desktop's own windows that a capture should leave out: the window that shows the
-// desktop icons and the panels (taskbars, docks). They are looked up afresh on every call
-// and nothing about them is remembered. Where no X server is reachable nothing is found
-// and nothing happens.
+#include "platform/core/DesktopWindowKinds.h"
+
+// The desktop's own windows that a capture should leave out. They are looked up afresh on
+// every call and nothing about them is remembered. Where no X server is reachable nothing
+// is found and nothing happens.
 namespace platform {
-
-enum class DesktopWindowKind { DesktopIcons, Taskbar };
-
-struct DesktopWindow {
-    std::uint32_t id = 0;
-    bool mapped = false;
-};
 
 // Every top-level window of that kind, whether a window manager has framed it or not.
 std::vector<DesktopWindow> FindDesktopWindows(DesktopWindowKind kind);

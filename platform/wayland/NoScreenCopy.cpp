@@ -1,13 +1,15 @@
 #include "platform/core/PlatformError.h"
-#include "platform/wayland/ScreenCopyGrabber.h"
+#include "platform/wayland/ScreenCopy.h"
 
 // A build without libwayland-client, wayland-scanner or wayland-protocols.
 namespace platform::wayland {
 
-bool screenCopyOffered() { return false; }
+std::optional<ScreenCopyProtocol> offeredScreenCopyProtocol(std::chrono::milliseconds) {
+    return std::nullopt;
+}
 
-std::unique_ptr<ScreenGrabber> makeScreenCopyGrabber() { return nullptr; }
-
-PictureObject copyDesktop() { throw PlatformError("this build has no screen copy"); }
+PictureObject copyScreen(ScreenCopyProtocol, std::chrono::milliseconds) {
+    throw PlatformError("this build has no screen copy");
+}
 
 }  // namespace platform::wayland

@@ -1,5 +1,6 @@
 #include "platform/core/DisplayBackends.h"
 #include "platform/core/DisplaySystem.h"
+#include "platform/grab/NativeScreenGrabber.h"
 #include "platform/x11/ClipboardManager.h"
 #include "platform/x11/X11ActiveWindow.h"
 #include "platform/x11/X11DesktopBackground.h"

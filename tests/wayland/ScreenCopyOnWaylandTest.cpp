@@ -19,9 +19,9 @@
 #include "platform/core/DisplaySystem.h"
 #include "platform/core/PlatformError.h"
 #include "platform/core/Screen.h"
+#include "platform/grab/ScreenCopyGrabber.h"
 #include "platform/grab/ScreenshotPortal.h"
 #include "platform/toolkit/OutputWindows.h"
-#include "platform/wayland/ScreenCopyGrabber.h"
 #include "support/CaptureTestSupport.h"
 #include "support/PicturePatterns.h"
 #include "support/TestEnvironment.h"
@@ -133,9 +133,7 @@ protected:
         // The copy alone is quick to ask again and again; a copy that is never the pattern
         // fails here.
         ASSERT_TRUE(waitFor(
-            [&] {
-                return firstDifference(platform::wayland::copyDesktop().image(), desktop).empty();
-            },
+            [&] { return firstDifference(platform::copyDesktop().image(), desktop).empty(); },
             std::chrono::seconds(20)))
             << "the pattern is not on the screen, or the copy is not the screen: "
             << firstDifference(platform::takePortalScreenshot(), desktop);

@@ -31,7 +31,7 @@ TEST(WaylandCapturePortalTest, IsTheAutomaticChoiceAndCopiesTheScreenPixelForPix
     const auto grabber = platform::makeScreenGrabber();
     // On KDE KWin's own interface, as the session lists this program for it; where the
     // compositor offers a screen copy, that (ScreenCopyOnWaylandTest).
-    if (!platform::automaticGrabIsScreenCopy()) {
+    if (platform::chosenGrab() != platform::GrabChoice::CompositorCopy) {
         ASSERT_EQ(grabber->BackendName(), platform::kwinScreenShotUsable()
                                               ? QStringLiteral("kwin-screenshot2")
                                               : QStringLiteral("portal"));

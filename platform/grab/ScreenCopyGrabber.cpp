@@ -1,4 +1,4 @@
-#include "platform/wayland/ScreenCopyGrabber.h"
+#include "platform/grab/ScreenCopyGrabber.h"
 
 #include <cstdio>
 #include <optional>
@@ -9,9 +9,13 @@
 #include "platform/grab/ScreenshotPortal.h"
 #include "platform/wayland/ScreenCopy.h"
 
-namespace platform::wayland {
+namespace platform {
 
 namespace {
+
+using wayland::copyScreen;
+using wayland::offeredScreenCopyProtocol;
+using wayland::ScreenCopyProtocol;
 
 // A copy takes a frame or two; far longer means the compositor is stuck, and the portal
 // may still answer.
@@ -87,4 +91,4 @@ PictureObject copyDesktop() {
     return copyScreen(*offered, kCopyBound);
 }
 
-}  // namespace platform::wayland
+}  // namespace platform

@@ -5,7 +5,7 @@
 #include "platform/core/PictureObject.h"
 #include "platform/grab/ScreenGrabber.h"
 
-namespace platform::wayland {
+namespace platform {
 
 // Whether the session's compositor offers a screen copy protocol this build speaks
 // (ext-image-copy-capture-v1 or wlroots' screencopy); asked once a process.
@@ -24,4 +24,4 @@ std::unique_ptr<ScreenGrabber> makeScreenCopyGrabber();
 // PlatformError where no protocol is offered or the copy fails.
 PictureObject copyDesktop();
 
-}  // namespace platform::wayland
+}  // namespace platform
