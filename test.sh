@@ -99,6 +99,27 @@ if [ "${SANITIZE:-0}" != 1 ]; then
     -R 'ScreenCopy|WaylandCapture' "$@"
   stop_wayland_session
 fi
+# Outputs of different scales on sway, each output's scale and place of its own (a HiDPI
+# panel beside or above a monitor at 1): the command line's captures against each output's
+# own pixels. The single-scale layouts last keep the test's own checks honest.
+if [ "${SANITIZE:-0}" != 1 ]; then
+  while read -r -u 3 layout; do
+    echo "== sway laid out as $layout"
+    stop_wayland_session
+    start_wayland_session sway "${layout%%@*}" '#336699' --layout "$layout"
+    ctest --test-dir "$BUILD_DIR" --output-on-failure --repeat until-pass:2 -L '^wayland$' \
+      -R 'MixedScale' "$@"
+    stop_wayland_session
+  done 3<<'LAYOUTS'
+2560x1600@2+0+0 1920x1080@1+1280+0
+1920x1080@1+0+0 2560x1600@2+1920+0
+1920x1200@1.5+0+0 1920x1080@1+1280+0
+1920x1200@1.25+0+0 1920x1080@1+1536+0
+1920x1080@1+0+0 2560x1600@2+0+1080
+2560x1600@2+0+0
+1920x1080@1+0+0 1280x720@1+1920+0
+LAYOUTS
+fi
 if [ "$test_gnome" = 1 ]; then
   wayland_tests_on gnome "$@"
   several_outputs_on gnome 2560x1440 2048x1536 2 "$@"

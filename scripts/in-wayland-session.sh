@@ -23,6 +23,10 @@ environment=(
   MORROWICK_TEST_OUTPUTS="$(paste -s -d ' ' "$state/outputs")"
   MORROWICK_TEST_SCREENSHOTS="$(cat "$state/screenshots")"
 )
+# A session laid out output by output (sway): "MODE@SCALE+X+Y ...", HEADLESS-1 first.
+if [ -f "$state/layout" ]; then
+  environment+=(MORROWICK_TEST_LAYOUT="$(paste -s -d ' ' "$state/layout")")
+fi
 # What the desktop gives its programs, as the session wrote it; nothing else from there.
 display=
 while IFS= read -r line; do

@@ -13,6 +13,12 @@
 #               --output SIZE       one more output, right of the others, tops in line (KDE:
 #                                   of the first one's size)
 #               --scale N           every output's scale
+#               --layout "MODE@SCALE+X+Y ..."  sway only, instead of --output and --scale:
+#                                   every output with its own mode (WxH, device pixels),
+#                                   scale (1 to 4, fractions too: 1.25, 1.5) and place
+#                                   (its top left in the desktop's logical pixels), named
+#                                   HEADLESS-1, -2, ... in this order; SIZE is the first
+#                                   one's mode. The tests get it as MORROWICK_TEST_LAYOUT.
 #               --screenshots no    the portal refuses a screenshot without a dialog (the
 #                                   permission store says no; GNOME only: the backends of
 #                                   sway and KDE ask no one); by default it allows it
@@ -66,11 +72,42 @@ wayland_session_reach_tree() {
   done
 }
 
+# Checks a layout's outputs (MODE@SCALE+X+Y, in logical pixels) and sets what the other
+# desktops are given, as a screenshot of the whole desktop lays it out: the outputs' logical
+# places at the highest scale (outputs, WxH+X+Y), the box around them (width, height) and
+# that scale (scale). Logical sizes are cut to whole pixels, as wlroots cuts them.
+wayland_session_lay_out() {
+  local entry
+  for entry in "$@"; do
+    [[ $entry =~ ^[1-9][0-9]*x[1-9][0-9]*@[1-4](\.[0-9]+)?\+[0-9]+\+[0-9]+$ ]] || {
+      echo "start_wayland_session: no output $entry (WxH@SCALE+X+Y, a scale of 1 to 4)" >&2
+      return 2
+    }
+  done
+  local laid_out
+  laid_out=$(printf '%s\n' "$@" | tr 'x@+' '   ' | awk '
+    { w[NR] = int($1 / $3); h[NR] = int($2 / $3); x[NR] = $4; y[NR] = $5
+      if ($3 > top) top = $3
+      if (NR == 1 || $4 < left) left = $4
+      if (NR == 1 || $5 < upper) upper = $5
+      if ($4 + w[NR] > right) right = $4 + w[NR]
+      if ($5 + h[NR] > lower) lower = $5 + h[NR] }
+    function at(v) { return int(v * top + 0.5) }
+    END { print top, at(right - left) "x" at(lower - upper)
+      for (i = 1; i <= NR; i++)
+        print at(w[i]) "x" at(h[i]) "+" at(x[i] - left) "+" at(y[i] - upper) }')
+  local lines
+  mapfile -t lines <<<"$laid_out"
+  read -r scale box <<<"${lines[0]}"
+  width=${box%x*} height=${box#*x}
+  outputs=("${lines[@]:1}")
+}
+
 start_wayland_session() {
   local desktop=$1 size=$2 colour=$3 missing state uid gid
   shift 3
   local scale=1 screenshots=yes outputs=("$size+0+0") width=${size%x*} height=${size#*x}
-  local screenshot_programs=()
+  local screenshot_programs=() layout=()
   while [ $# -gt 0 ]; do
     [ $# -ge 2 ] || { echo "start_wayland_session: $1 wants a value" >&2; return 2; }
     case "$1" in
@@ -80,18 +117,30 @@ start_wayland_session() {
         height=$((height > ${2#*x} ? height : ${2#*x}))
         ;;
       --scale) scale=$2 ;;
+      --layout) read -r -a layout <<<"$2" ;;
       --screenshots) screenshots=$2 ;;
       --screenshot-program) screenshot_programs+=("$2") ;;
       *) echo "start_wayland_session: no option $1" >&2; return 2 ;;
     esac
     shift 2
   done
+  if [ ${#layout[@]} -gt 0 ]; then
+    [ "$desktop" = sway ] ||
+      { echo "start_wayland_session: only sway takes a layout of scales" >&2; return 2; }
+    if [ ${#outputs[@]} != 1 ] || [ "$scale" != 1 ]; then
+      echo "start_wayland_session: --layout stands instead of --output and --scale" >&2
+      return 2
+    fi
+    [ "${layout[0]%%@*}" = "$size" ] ||
+      { echo "start_wayland_session: SIZE $size is not the layout's first mode" >&2; return 2; }
+    wayland_session_lay_out "${layout[@]}" || return 2
+  fi
   local output
   for output in "${outputs[@]}"; do
     [[ $output =~ ^[1-9][0-9]*x[1-9][0-9]*\+ ]] ||
       { echo "start_wayland_session: no size ${output%%+*}" >&2; return 2; }
   done
-  [[ $scale =~ ^[1-4]$ && $screenshots =~ ^(yes|no)$ ]] ||
+  [[ $scale =~ ^[1-4](\.[0-9]+)?$ && ( $scale =~ ^[1-4]$ || ${#layout[@]} -gt 0 ) && $screenshots =~ ^(yes|no)$ ]] ||
     { echo "start_wayland_session: scale 1 to 4, screenshots yes or no" >&2; return 2; }
   if [ "$desktop" = kde ] && { grep -qv "^$size+" < <(printf '%s\n' "${outputs[@]}") ||
     [ $((${size%x*} % scale + ${size#*x} % scale)) != 0 ]; }; then
@@ -135,10 +184,11 @@ start_wayland_session() {
   mkdir -m 0700 "$state/runtime" "$state/home"
   printf '%s\n' "$uid" >"$state/uid"
   printf '%s\n' "$gid" >"$state/gid"
-  # The whole picture: the outputs side by side.
+  # The whole picture: the outputs side by side, or as laid out.
   printf '%s %s\n' "${width}x$height" "$colour" >"$state/desktop"
   printf '%s\n' "${outputs[@]}" >"$state/outputs"
   printf '%s\n' "$scale" >"$state/scale"
+  [ ${#layout[@]} = 0 ] || printf '%s\n' "${layout[@]}" >"$state/layout"
   printf '%s\n' "$screenshots" >"$state/screenshots"
   : >"$state/screenshot-programs"
   for program in "${screenshot_programs[@]}"; do

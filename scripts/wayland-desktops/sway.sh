@@ -14,13 +14,22 @@ start_desktop() {
   local index=0 output scaled=
   [ "$scale" = 1 ] || scaled=" scale $scale"
   local place x y
-  for output in "${outputs[@]}"; do
-    index=$((index + 1))
-    # WxH+X+Y in device pixels; sway places outputs in logical ones.
-    place=${output#*+}
-    x=$((${place%+*} / scale)) y=$((${place#*+} / scale))
-    echo "output HEADLESS-$index mode --custom ${output%%+*} position $x $y$scaled bg $colour solid_color"
-  done >"$XDG_CONFIG_HOME/sway/config"
+  if [ -s "$state/layout" ]; then
+    # MODE@SCALE+X+Y, placed in logical pixels already.
+    while IFS=@ read -r mode place; do
+      index=$((index + 1))
+      IFS=+ read -r scaled x y <<<"$place"
+      echo "output HEADLESS-$index mode --custom $mode position $x $y scale $scaled bg $colour solid_color"
+    done <"$state/layout"
+  else
+    for output in "${outputs[@]}"; do
+      index=$((index + 1))
+      # WxH+X+Y in device pixels; sway places outputs in logical ones.
+      place=${output#*+}
+      x=$((${place%+*} / scale)) y=$((${place#*+} / scale))
+      echo "output HEADLESS-$index mode --custom ${output%%+*} position $x $y$scaled bg $colour solid_color"
+    done
+  fi >"$XDG_CONFIG_HOME/sway/config"
   cat >>"$XDG_CONFIG_HOME/sway/config" <<EOF
 xwayland enable
 # Windows stand free, as on the common stacking desktops, not tiled (maximized).
