@@ -52,12 +52,16 @@
 // registry/   Registry        Registry.h        RegCreateKeyExA ... RegCloseKey over the settings files
 //                             RegistryStore.h, RegistryFile.h, TextEncoding.h, FileLock.h:
 //                             the files beneath, their format, encodings and lock
-// grab/       Screen grab     ScreenGrabber.h   the desktop window and its size, palette facts, the copy
+// grab/       Screen grab     ScreenGrabber.h   the desktop window and its size, palette facts, the copy,
+//                                               the whole desktop with its layout, the one choice of grab
 //                             QtScreenGrabber.h the fallback where no X server is reachable
 //                             PortalScreenGrabber.h  Wayland: the desktop's screenshot portal
 //                             ScreenshotPortal.h     the portal request itself
-//                             DesktopPicture.h  what the Wayland grabs share: the wait for the
-//                                               compositor, a rectangle of the whole picture
+//                             CompositorFrame.h what the Wayland grabs share: the wait for the
+//                                               compositor to draw the screen again
+//                             ScreenCopyGrabber.h  wlroots: the compositor's own screen copy
+//                             NativeScreenGrabber.h  the native display's grabber (X11), or none
+//                             QtScreenLayout.h  the layout of a desktop's own picture, from Qt's screens
 //                             KWinScreenShotGrabber.h  KDE: KWin's own screenshot interface,
 //                                               the portal where KWin refuses
 //                             KWinScreenShot.h       the KWin request and its pipe

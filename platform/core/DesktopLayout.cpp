@@ -105,6 +105,14 @@ double DesktopLayout::picturePixelsPerUnit(const OutputPlace& output, double dev
                                     : deviceRatio;
 }
 
+QImage cutAtProgramPixels(const QImage& picture, const QRect& programPixels, int programWidth) {
+    const double scale = programWidth > 0 ? double(picture.width()) / programWidth : 1.0;
+    const QRect rect(rounded(programPixels.x() * scale), rounded(programPixels.y() * scale),
+                     rounded(programPixels.width() * scale),
+                     rounded(programPixels.height() * scale));
+    return rect == picture.rect() ? picture : picture.copy(rect);
+}
+
 QImage resampledByNearest(const QImage& image, QSize target) {
     if (image.size() == target) return image;
     const QImage source =

@@ -73,6 +73,11 @@ private:
     double m_pictureScale = 1;
 };
 
+// A rectangle of a whole-desktop picture given in the program's pixels (Qt's units at the
+// primary screen's ratio, `programWidth` of them across the desktop), as a window's grab
+// takes it: the picture's pixels it covers, the picture at one scale throughout.
+QImage cutAtProgramPixels(const QImage& picture, const QRect& programPixels, int programWidth);
+
 // An image resized with every target pixel the source pixel under its centre: enlarged by a
 // whole factor, each pixel becomes a factor x factor block, aligned to the pixel; reduced by
 // a whole factor, such a block becomes its pixel again.

@@ -1,7 +1,9 @@
 #include "platform/grab/PortalScreenGrabber.h"
 
+#include "platform/core/DesktopLayout.h"
 #include "platform/core/PlatformError.h"
-#include "platform/grab/DesktopPicture.h"
+#include "platform/core/Screen.h"
+#include "platform/grab/CompositorFrame.h"
 #include "platform/grab/QtScreenLayout.h"
 #include "platform/grab/ScreenshotPortal.h"
 
@@ -14,7 +16,8 @@ QImage PortalScreenGrabber::BitBlt(WindowHandle window, bool, int left, int top,
     // A program that has shown no window (a grab from the command line) has nothing the
     // compositor must take off the screen first.
     if (programHasWindows()) Sync();
-    return cutFromDesktopPicture(takeDesktopPicture(), left, top, width, height);
+    return cutAtProgramPixels(takeDesktopPicture(), QRect(left, top, width, height),
+                              Screen::PixelWidth());
 }
 
 void PortalScreenGrabber::Sync() { waitForCompositorFrame(); }

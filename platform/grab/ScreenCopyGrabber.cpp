@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/core/DesktopLayout.h"
 #include "platform/core/PlatformError.h"
-#include "platform/grab/DesktopPicture.h"
+#include "platform/core/Screen.h"
+#include "platform/grab/CompositorFrame.h"
 #include "platform/grab/QtScreenLayout.h"
 #include "platform/grab/ScreenshotPortal.h"
 #include "platform/wayland/ScreenCopy.h"
@@ -34,7 +36,8 @@ public:
     QImage BitBlt(WindowHandle window, bool, int left, int top, int width, int height) override {
         if (window != 0) throw PlatformError("On Wayland only the whole screen can be grabbed");
         if (width <= 0 || height <= 0) throw PlatformError("An image needs a positive size");
-        return cutFromDesktopPicture(GrabDesktop().image(), left, top, width, height);
+        return cutAtProgramPixels(GrabDesktop().image(), QRect(left, top, width, height),
+                                  Screen::PixelWidth());
     }
 
     PictureObject GrabDesktop() override {

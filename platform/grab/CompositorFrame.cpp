@@ -1,4 +1,4 @@
-#include "platform/grab/DesktopPicture.h"
+#include "platform/grab/CompositorFrame.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cmath>
 
-#include "platform/core/Screen.h"
 #include "platform/wayland/WaylandDisplay.h"
 
 namespace platform {
@@ -34,13 +33,5 @@ void waitForCompositorFrame() {
 }
 
 bool programHasWindows() { return guiRuns() && !QGuiApplication::allWindows().isEmpty(); }
-
-QImage cutFromDesktopPicture(const QImage& desktop, int left, int top, int width, int height) {
-    const int programWidth = Screen::PixelWidth();
-    const double scale = programWidth > 0 ? double(desktop.width()) / programWidth : 1.0;
-    const QRect rect(std::lround(left * scale), std::lround(top * scale),
-                     std::lround(width * scale), std::lround(height * scale));
-    return rect == desktop.rect() ? desktop : desktop.copy(rect);
-}
 
 }  // namespace platform
