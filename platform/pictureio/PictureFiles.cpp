@@ -48,12 +48,13 @@ void refuseOversized(qint64 width, qint64 height) {
         throw PlatformError("The picture file is too large to open");
 }
 
-enum class PictureFormat { Unknown, Gif, Jpeg, Bmp };
+enum class PictureFormat { Unknown, Gif, Jpeg, Bmp, Png };
 
 PictureFormat formatOf(const QByteArray& bytes) {
     if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")) return PictureFormat::Gif;
     if (bytes.startsWith("\xFF\xD8\xFF")) return PictureFormat::Jpeg;
     if (bytes.startsWith("BM")) return PictureFormat::Bmp;
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n")) return PictureFormat::Png;
     return PictureFormat::Unknown;
 }
 
@@ -65,10 +66,12 @@ QByteArray readerFormat(PictureFormat format) {
             return "jpeg";
         case PictureFormat::Bmp:
             return "bmp";
+        case PictureFormat::Png:
+            return "png";
         case PictureFormat::Unknown:
             break;
     }
-    throw PlatformError("Not a GIF, JPEG or BMP file");
+    throw PlatformError("Not a GIF, JPEG, BMP or PNG file");
 }
 
 // Walks the GIF's blocks from the header to the trailer that ends every complete stream.
@@ -104,6 +107,56 @@ bool gifReachesItsTrailer(const QByteArray& bytes) {
     return false;
 }
 
+// Walks the JPEG's segments from its start to the end-of-image marker after its scans:
+// what follows that marker (a phone's "motion photo" appends a whole video) is not the
+// picture's, whatever bytes it holds.
+bool jpegReachesItsEnd(const QByteArray& bytes) {
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype size = bytes.size();
+    bool scanned = false;
+    qsizetype at = 2;  // after the start-of-image marker
+    while (at + 1 < size) {
+        if (data[at] != 0xFF) return false;
+        const uchar marker = data[at + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xD9) return scanned;
+        // Markers without a segment: restarts and TEM.
+        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+            at += 2;
+            continue;
+        }
+        if (at + 3 >= size) return false;
+        const qsizetype length = qFromBigEndian<quint16>(data + at + 2);
+        if (length < 2) return false;
+        at += 2 + length;
+        if (marker != 0xDA) continue;
+        // The entropy-coded data runs to the next marker that is neither a stuffed zero
+        // nor a restart.
+        scanned = true;
+        while (at + 1 < size && !(data[at] == 0xFF && data[at + 1] != 0 &&
+                                  !(data[at + 1] >= 0xD0 && data[at + 1] <= 0xD7)))
+            ++at;
+    }
+    return false;
+}
+
+// Walks the PNG's chunks to the IEND chunk that ends every complete file.
+bool pngReachesItsEnd(const QByteArray& bytes) {
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype size = bytes.size();
+    qsizetype at = 8;  // after the signature
+    while (at + 12 <= size) {
+        const quint32 length = qFromBigEndian<quint32>(data + at);
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+        if (length > quint32(size)) return false;
+        at += 12 + qsizetype(length);
+    }
+    return false;
+}
+
 // A GIF's picture is its logical screen. Qt's reader takes a screen with no width or
 // height from the frames instead, so a few bytes placing a frame far out made it fill a
 // huge picture for seconds. A real screen's LZW data also needs a bit for every 4096
@@ -123,12 +176,12 @@ bool looksComplete(PictureFormat format, const QByteArray& bytes) {
     switch (format) {
         case PictureFormat::Gif:
             return gifScreenIsPlausible(bytes) && gifReachesItsTrailer(bytes);
-        case PictureFormat::Jpeg: {
-            // The end-of-image marker after the last scan (a thumbnail inside the header
-            // has scans and an end marker of its own).
-            const qsizetype scan = bytes.lastIndexOf("\xFF\xDA");
-            return scan > 0 && bytes.lastIndexOf("\xFF\xD9") > scan;
-        }
+        case PictureFormat::Jpeg:
+            // A thumbnail inside the header has scans and an end marker of its own, inside
+            // a segment the walk steps over.
+            return jpegReachesItsEnd(bytes);
+        case PictureFormat::Png:
+            return pngReachesItsEnd(bytes);
         case PictureFormat::Bmp: {
             if (bytes.size() < 54) return false;
             const auto* at = reinterpret_cast<const uchar*>(bytes.constData());

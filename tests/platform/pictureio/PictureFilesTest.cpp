@@ -146,13 +146,54 @@ TEST_F(PictureFilesTest, OpensLargeBitmapsAcrossReadBlocks) {
     }
 }
 
+// What follows a JPEG's end marker is not its picture, whatever bytes it holds (a phone's
+// "motion photo" appends a video, where scan and end markers turn up by chance); a JPEG cut
+// off in its scan is refused though a thumbnail in its header is whole. PNG opens by its
+// content too, and a PNG cut off before its end is refused.
+TEST_F(PictureFilesTest, ReadsAPictureToItsOwnEndAndOpensPng) {
+    const auto corpus = [](const char* name) {
+        return fileBytes(QStringLiteral(MORROWICK_PICTURE_CORPUS "/") + QLatin1String(name));
+    };
+    const QByteArray video = QByteArray(
+                                 "\x00\x00\x00\x18"
+                                 "ftypmp42",
+                                 12) +
+                             QByteArray("\xFF\xDA\x00\x08\x01\x02\x03\xFF\xD9\x10", 11) +
+                             QByteArray(300, '\xFF') + QByteArray("\xFF\xDA\x12", 3);
+    for (const char* name : {"baseline.jpg", "progressive.jpg", "gray.jpg"}) {
+        SCOPED_TRACE(name);
+        const QByteArray jpeg = corpus(name);
+        const QImage alone = platform::decodePicture(jpeg).image();
+        EXPECT_EQ(platform::decodePicture(jpeg + video).image(), alone);
+        EXPECT_THROW(platform::decodePicture(jpeg.left(jpeg.size() - 40)), PlatformError);
+    }
+    // A whole JPEG as the thumbnail in an APP1 segment, before a main picture cut short.
+    const QByteArray thumbnail = corpus("gray.jpg");
+    const QByteArray main = corpus("baseline.jpg");
+    QByteArray app1("\xFF\xE1", 2);
+    const qsizetype length = 2 + 6 + thumbnail.size();
+    app1 += char(length >> 8);
+    app1 += char(length & 0xff);
+    app1 += QByteArray("Exif\0\0", 6) + thumbnail;
+    const QByteArray withThumbnail = main.left(2) + app1 + main.mid(2);
+    EXPECT_EQ(platform::decodePicture(withThumbnail).image(),
+              platform::decodePicture(main).image());
+    EXPECT_THROW(platform::decodePicture(withThumbnail.left(withThumbnail.size() - 40)),
+                 PlatformError);
+
+    const QString png = QStringLiteral(MORROWICK_PICTURE_CORPUS "/picture.png");
+    EXPECT_EQ(LoadPicture(png).image().convertToFormat(QImage::Format_ARGB32),
+              QImage(png, "png").convertToFormat(QImage::Format_ARGB32));
+    const QByteArray pngBytes = fileBytes(png);
+    EXPECT_THROW(platform::decodePicture(pngBytes.left(pngBytes.size() - 12)), PlatformError);
+}
+
 // The damaged and oversized files of the fuzz corpus, which the fuzzer starts from too.
 TEST_F(PictureFilesTest, RefusesOtherDamagedAndOversizedFiles) {
     const struct {
         const char* name;
         const char* file;
     } cases[] = {
-        {"png", "picture.png"},
         {"empty", "empty"},
         {"text", "text.txt"},
         {"gif signature alone", "not-a-picture.gif"},
