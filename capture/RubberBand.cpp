@@ -128,10 +128,14 @@ void RubberBand::MouseUp(int, int, float, float) {
     m_releasing = false;
 }
 
+// Decided on the spans as the copy sizes its picture from them, to whole pixels: a
+// pointer that moved less than half a pixel (fractional positions on Wayland and from
+// touchpads) selects nothing, rather than an empty picture in place of the earlier one.
 bool RubberBand::spansNothing() const {
     const LineShape& line1 = *m_host.lines[0];
     const LineShape& line2 = *m_host.lines[1];
-    return line1.X2() == line1.X1() || line2.Y2() == line2.Y1();
+    const auto wholePixels = [](float span) { return std::nearbyint(std::abs(span)); };
+    return wholePixels(line1.X2() - line1.X1()) == 0 || wholePixels(line2.Y2() - line2.Y1()) == 0;
 }
 
 // The rectangle is what the band shows; the release position is not used. Every step

@@ -73,6 +73,12 @@ TEST(RubberBandTest, ReleaseCopiesTheRectangleTheBandShows) {
         {"click", 30, 20, 30, 20, kLeft, QRect()},
         {"horizontal only", 10, 10, 40, 10, kLeft, QRect()},
         {"vertical only", 10, 10, 10, 40, kLeft, QRect()},
+        // Fractional pointer positions: spans below half a pixel, and half a pixel, which
+        // rounds to even as the picture's size does.
+        {"less than half a pixel across", 10.2f, 10, 10.4f, 20, kLeft, QRect()},
+        {"less than half a pixel down", 10, 10.2f, 20, 9.7f, kLeft, QRect()},
+        {"half a pixel across", 10, 10, 10.5f, 20, kLeft, QRect()},
+        {"more than half a pixel across", 10, 10, 10.6f, 20, kLeft, QRect(10, 10, 1, 10)},
         {"right button never stretches", 10, 10, 20, 15, kRight, QRect()},
         {"whole picture", 0, 0, 64, 48, kLeft, QRect(0, 0, 64, 48)},
     };
