@@ -21,6 +21,7 @@
 #include "platform/core/EventPump.h"
 #include "platform/core/FailureKinds.h"
 #include "platform/core/PlatformError.h"
+#include "platform/core/RegionChoiceLock.h"
 #include "platform/core/Screen.h"
 #include "platform/grab/ScreenGrabber.h"
 #include "platform/toolkit/Clipboard.h"
@@ -220,7 +221,15 @@ private:
             }
         }
         // The frozen screen is a window of the program's, as the main window's is.
-        if (request.region == Region::Dragged) platform::Screen::chooseWholeScaleFactors();
+        std::unique_ptr<platform::RegionChoiceLock> regionChoice;
+        if (request.region == Region::Dragged) {
+            regionChoice = platform::RegionChoiceLock::take();
+            if (!regionChoice)
+                return failure(
+                    tr("a region is being chosen on this display already (another frozen "
+                       "screen is up)"));
+            platform::Screen::chooseWholeScaleFactors();
+        }
         const std::unique_ptr<QCoreApplication> application =
             request.region == Region::Dragged ? std::make_unique<QApplication>(argc, argv)
             : (wayland && !grabsWithoutQt) || request.clipboard

@@ -17,6 +17,7 @@
 #include "app/StoredPlacement.h"
 #include "capture/frmCaptureRectangle.h"
 #include "platform/Platform.h"
+#include "platform/core/RegionChoiceLock.h"
 #include "settings/LastRegion.h"
 
 // The pictures are compiled into this static library; its users must register them.
@@ -227,8 +228,15 @@ void frmScreenCapture::mnuFullScreen_Click() {
 }
 
 void frmScreenCapture::mnuRectangle_Click() {
+    // A frozen screen of another copy (a hot key's) is up: nothing is captured meanwhile.
+    m_regionChoice.reset();
+    m_regionChoice = platform::RegionChoiceLock::take();
+    if (!m_regionChoice) return;
     m_pictureBeforeRectangle = Picture2->Picture();
-    if (!SnapWholeScreen()) return;
+    if (!SnapWholeScreen()) {
+        m_regionChoice.reset();
+        return;
+    }
     ShowRectangleOverlay();
 }
 
@@ -245,6 +253,7 @@ capture::frmCaptureRectangle& frmScreenCapture::ShowRectangleOverlay() {
     // However the overlay goes, this window comes back.
     connect(overlay, &capture::frmCaptureRectangle::Unloaded, this, [this] {
         m_pictureBeforeRectangle = {};
+        m_regionChoice.reset();
         Show();
     });
     overlay->ShowPicture(Picture2->Picture());

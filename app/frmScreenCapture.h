@@ -8,6 +8,7 @@
 #include "capture/CropTool.h"
 #include "output/CopyAndPrint.h"
 #include "output/FileCommands.h"
+#include "platform/core/RegionChoiceLock.h"
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/ImageList.h"
 
@@ -130,6 +131,7 @@ private:
     bool m_snapping = false;
     // What the view showed before the rectangle command, kept (shared) until it ends.
     platform::PictureObject m_pictureBeforeRectangle;
+    std::unique_ptr<platform::RegionChoiceLock> m_regionChoice;
 };
 
 }  // namespace app

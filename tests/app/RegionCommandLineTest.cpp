@@ -152,6 +152,36 @@ TEST_F(RegionCommandLineTest, MonitorsAtTheirOwnQtScalesGiveThePixelsUnderTheDra
     }
 }
 
+// A hot key pressed twice: the second copy freezes nothing and says why, the first goes on;
+// a copy that was killed on its frozen screen does not keep the next one from choosing.
+TEST_F(RegionCommandLineTest, OneRegionIsChosenOnADisplayAtATime) {
+    const std::unique_ptr<QProcess> first =
+        start({QStringLiteral("--rectangle"), QStringLiteral("first.png")});
+    ASSERT_TRUE(frozenScreenShown(*first));
+    const std::unique_ptr<QProcess> second =
+        start({QStringLiteral("--rectangle"), QStringLiteral("second.png")});
+    EXPECT_EQ(finished(*second), 1);
+    EXPECT_TRUE(
+        QString::fromLocal8Bit(second->readAllStandardError()).contains(QLatin1String("already")));
+    ASSERT_TRUE(drag({30, 40}, {90, 75}));
+    ASSERT_EQ(finished(*first), 0) << first->readAllStandardError().toStdString();
+    EXPECT_EQ(firstDifference(QImage(path(QStringLiteral("first.png")), "png"),
+                              pattern.copy(30, 40, 60, 35)),
+              "");
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("second.png"))));
+
+    const std::unique_ptr<QProcess> killed =
+        start({QStringLiteral("--rectangle"), QStringLiteral("killed.png")});
+    ASSERT_TRUE(frozenScreenShown(*killed));
+    killed->kill();
+    ASSERT_TRUE(killed->waitForFinished(10000));
+    const std::unique_ptr<QProcess> after =
+        start({QStringLiteral("--rectangle"), QStringLiteral("after.png")});
+    ASSERT_TRUE(frozenScreenShown(*after)) << after->readAllStandardError().toStdString();
+    ASSERT_TRUE(drag({5, 6}, {25, 16}));
+    ASSERT_EQ(finished(*after), 0) << after->readAllStandardError().toStdString();
+}
+
 TEST_F(RegionCommandLineTest, ARegionOnTheClipboardIsPasteableAfterTheProgramEnds) {
     const std::unique_ptr<QProcess> region =
         start({QStringLiteral("--rectangle"), QStringLiteral("--clipboard")});
