@@ -21,6 +21,7 @@
 //             Application     App.h             title, running file, version record
 //             Event pump      EventPump.h       DoEvents: one pass over every pending event
 //             Processes       StartProgram.h    start a program detached, from an argument vector
+//                             RegionChoiceLock.h  one frozen screen per display at a time, across copies
 //                             ToolkitArguments.h  whether a command line holds only Qt's own options
 //                             TerminationRequest.h  SIGTERM/SIGHUP as a call from the event loop
 //             Files           OwnLinks.h        the file a path names, through the user's own links only
@@ -84,6 +85,7 @@
 #include "platform/core/FailureKinds.h"
 #include "platform/core/PictureObject.h"
 #include "platform/core/PlatformError.h"
+#include "platform/core/RegionChoiceLock.h"
 #include "platform/core/Rounding.h"
 #include "platform/core/Screen.h"
 #include "platform/core/StartProgram.h"
