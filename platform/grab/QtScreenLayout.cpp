@@ -17,9 +17,12 @@ DesktopLayout layoutOfQtScreens(QSize picture) {
         const QRect inPicture = QRectF(QPointF(units.topLeft() - desktop.topLeft()) * scale,
                                        QSizeF(units.size()) * scale)
                                     .toRect();
+        // Qt's screens are no measure of its windows' units there: GNOME's scaled screens
+        // are counted in device pixels while a window on one draws at its scale. The
+        // window's own ratio measures the picture, which holds the desktop's device pixels.
         return OutputPlace{.name = screen->name(),
                            .logical = units,
-                           .units = units,
+                           .units = {},
                            .inPicture = inPicture,
                            .ownPixels = {},
                            .devicePixels = inPicture.size()};

@@ -16,7 +16,8 @@ QScreen& screenOf(const OutputPlace& output) {
     const QList<QScreen*> screens = QGuiApplication::screens();
     for (QScreen* screen : screens)
         if (!output.name.isEmpty() && screen->name() == output.name) return *screen;
-    if (QScreen* at = QGuiApplication::screenAt(output.units.center())) return *at;
+    const QRect place = output.units.isEmpty() ? output.logical : output.units;
+    if (QScreen* at = QGuiApplication::screenAt(place.center())) return *at;
     QScreen* primary = QGuiApplication::primaryScreen();
     if (!primary) throw PlatformError("No screen");
     return *primary;
