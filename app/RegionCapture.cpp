@@ -8,14 +8,17 @@
 
 namespace app {
 
+void keepSelectedRegionsAsLast(capture::frmCaptureRectangle& overlay) {
+    QObject::connect(&overlay, &capture::frmCaptureRectangle::RegionSelected,
+                     [](const QRectF& logical) { settings::SaveLastRegion(logical); });
+}
+
 std::optional<platform::PictureObject> dragRegionOn(const platform::PictureObject& desktop) {
     // Deletes itself as it unloads.
     auto* overlay = new capture::frmCaptureRectangle();
     std::optional<platform::PictureObject> selection;
     QEventLoop loop;
-    // A region that cannot be stored is still captured; only the repeat misses it.
-    QObject::connect(overlay, &capture::frmCaptureRectangle::RegionSelected,
-                     [](const QRectF& logical) { settings::SaveLastRegion(logical); });
+    keepSelectedRegionsAsLast(*overlay);
     QObject::connect(overlay, &capture::frmCaptureRectangle::SelectionMade,
                      [&selection](const platform::PictureObject& picture) { selection = picture; });
     QObject::connect(overlay, &capture::frmCaptureRectangle::Unloaded, &loop, &QEventLoop::quit,

@@ -14,11 +14,11 @@
 #include "app/Commands.h"
 #include "app/InstanceLauncher.h"
 #include "app/MainWindowCaption.h"
+#include "app/RegionCapture.h"
 #include "app/StoredPlacement.h"
 #include "capture/frmCaptureRectangle.h"
 #include "platform/Platform.h"
 #include "platform/core/RegionChoiceLock.h"
-#include "settings/LastRegion.h"
 
 // The pictures are compiled into this static library; its users must register them.
 static void registerPictures() { Q_INIT_RESOURCE(icons); }
@@ -243,9 +243,7 @@ void frmScreenCapture::mnuRectangle_Click() {
 capture::frmCaptureRectangle& frmScreenCapture::ShowRectangleOverlay() {
     platform::DoEvents();
     auto* overlay = new capture::frmCaptureRectangle();
-    // A region that cannot be stored is still taken; only the command line's repeat misses it.
-    connect(overlay, &capture::frmCaptureRectangle::RegionSelected, this,
-            [](const QRectF& logical) { settings::SaveLastRegion(logical); });
+    keepSelectedRegionsAsLast(*overlay);
     connect(overlay, &capture::frmCaptureRectangle::SelectionMade, this,
             &frmScreenCapture::TakeOverlaySelection);
     connect(overlay, &capture::frmCaptureRectangle::Cancelled, this,
