@@ -23,11 +23,13 @@ stop_cups() {
   return 0
 }
 # An instance file whose folder is gone belongs to a run that has ended, however it ended.
+# The run's watcher and stop_cups both clear up once the server has ended: a file the
+# other one has just removed is no failure.
 remove_stale_cups_instances() {
   local conf folder
   for conf in "$cups_pdf_instances"*.conf; do
     [ -f "$conf" ] || continue
-    folder=$(sed -n 's/^Out \(.*\)\/pdf$/\1/p' "$conf")
+    folder=$(sed -n 's/^Out \(.*\)\/pdf$/\1/p' "$conf" 2>/dev/null) || continue
     if [ -z "$folder" ] || [ ! -d "$folder" ]; then rm -f "$conf"; fi
   done
 }
