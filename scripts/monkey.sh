@@ -404,18 +404,18 @@ set_known() {
 
 pixels_of() { convert "$1" -alpha off -depth 8 rgb:- | sha1sum | cut -d' ' -f1; }
 
-# Small files of every kind Open reads (one larger than the view), their pixels decoded once
-# as the model's reference, and a PNG file, which Open does not read: it changes nothing.
+# Small files of every kind Open reads (one larger than the view, a PNG among them), their
+# pixels decoded once as the model's reference.
 make_files() {
   local file
   convert -size 300x200 -seed 11 plasma:fractal "$work/files/plasma.bmp"
   convert -size 700x500 -seed 12 plasma:fractal "$work/files/large.bmp"
   convert -size 160x120 -seed 13 plasma:fractal -colors 64 "$work/files/palette.gif"
   convert -size 400x300 -seed 14 plasma:fractal -quality 90 "$work/files/photo.jpg"
+  convert -size 200x150 -seed 15 plasma:fractal -depth 8 -strip "PNG24:$work/files/other.png"
   for file in "$work"/files/*; do
     convert "$file" -alpha off "$file.reference.png"
   done
-  convert -size 200x150 -seed 15 plasma:fractal "$work/files/other.png"
   files=("$work"/files/plasma.bmp "$work"/files/large.bmp "$work"/files/palette.gif
     "$work"/files/photo.jpg "$work"/files/other.png)
 }
